@@ -1,0 +1,141 @@
+#include "app/settings.h"
+
+#include <variant>
+
+#include "platform/format.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+
+namespace orel {
+
+namespace {
+
+struct colorField {
+  uint32_t settings::*member;
+};
+struct intField {
+  int64_t settings::*member;
+};
+struct textField {
+  std::string settings::*member;
+};
+struct fieldInfo {
+  const char* key;
+  std::variant<colorField, intField, textField> field;
+};
+
+// The fields in record order.
+const std::vector<fieldInfo>& fields() {
+  static const std::vector<fieldInfo> table = {
+      {"ColorBeat", colorField{&settings::ColorBeat}},
+      {"ColorBg1", colorField{&settings::ColorBg1}},
+      {"ColorBg2", colorField{&settings::ColorBg2}},
+      {"ColorFg", colorField{&settings::ColorFg}},
+      {"ColorPlayPos", colorField{&settings::ColorPlayPos}},
+      {"ColorSelect", colorField{&settings::ColorSelect}},
+      {"DefaultKeymap", textField{&settings::DefaultKeymap}},
+      {"PercussionKeymap", textField{&settings::PercussionKeymap}},
+      {"Font", textField{&settings::Font}},
+      {"FontSize", intField{&settings::FontSize}},
+      {"MessageDuration", intField{&settings::MessageDuration}},
+      {"MidiInPortNumber", intField{&settings::MidiInPortNumber}},
+      {"MidiInputChannels", textField{&settings::MidiInputChannels}},
+      {"MidiOutPortNumber", textField{&settings::MidiOutPortNumber}},
+      {"OffDivisionAlpha", intField{&settings::OffDivisionAlpha}},
+      {"PitchBendSemitones", intField{&settings::PitchBendSemitones}},
+      {"ShiftScrollMult", intField{&settings::ShiftScrollMult}},
+      {"UndoBufferSize", intField{&settings::UndoBufferSize}},
+      {"WindowHeight", intField{&settings::WindowHeight}},
+      {"WindowWidth", intField{&settings::WindowWidth}},
+  };
+  return table;
+}
+
+// Sets the field from the text; false when the text does not convert.
+bool setField(settings& s, const fieldInfo& info, const std::string& value) {
+  struct visitor {
+    settings& s;
+    const std::string& value;
+    bool operator()(colorField f) const {
+      if (value.empty()) return false;
+      // The first character (written "#") is dropped whatever it is.
+      size_t skip = 1;
+      while (skip < value.size() && (static_cast<unsigned char>(value[skip]) & 0xC0) == 0x80) skip++;
+      auto r = parseHex(std::string_view(value).substr(skip), 32);
+      if (!r.ok()) return false;
+      s.*f.member = static_cast<uint32_t>(r.value);
+      return true;
+    }
+    bool operator()(intField f) const {
+      auto r = parseInt(value);
+      if (!r.ok()) return false;
+      s.*f.member = r.value;
+      return true;
+    }
+    bool operator()(textField f) const {
+      s.*f.member = value;
+      return true;
+    }
+  };
+  return std::visit(visitor{s, value}, info.field);
+}
+
+}  // namespace
+
+void settings::applyRecords(const csvRecords& recs, const warnFunc& warn) {
+  for (const auto& record : recs) {
+    bool applied = false;
+    if (record.size() == 2) {
+      for (const auto& info : fields()) {
+        if (record[0] != info.key) continue;
+        applied = setField(*this, info, record[1]);
+        break;
+      }
+    }
+    if (!applied) warn("bad settings record: " + formatList(record));
+  }
+}
+
+result<std::vector<int64_t>> settings::parsedMidiOutPortNumbers() const {
+  std::vector<int64_t> ports;
+  size_t start = 0;
+  for (;;) {
+    size_t space = MidiOutPortNumber.find(' ', start);
+    std::string piece = MidiOutPortNumber.substr(start, space == std::string::npos ? std::string::npos : space - start);
+    auto r = parseInt(piece);
+    if (!r.ok())
+      return error("invalid port number " + quote(piece));
+    ports.push_back(r.value);
+    if (space == std::string::npos) break;
+    start = space + 1;
+  }
+  return ports;
+}
+
+csvRecords settings::records() const {
+  csvRecords out;
+  for (const auto& info : fields()) {
+    std::string value;
+    if (auto* c = std::get_if<colorField>(&info.field)) value = strprintf("#%08x", this->*c->member);
+    else if (auto* i = std::get_if<intField>(&info.field)) value = std::to_string(this->*i->member);
+    else value = this->*std::get<textField>(info.field).member;
+    out.push_back({info.key, value});
+  }
+  return out;
+}
+
+const std::string& settingsPath() {
+  static const std::string path = joinTreePath({"config", "settings.csv"});
+  return path;
+}
+
+settings loadSettings(const settings::warnFunc& warn) {
+  settings s;
+  if (auto builtin = readCSV("config/settings.csv", true)) s.applyRecords(*builtin, warn);
+  else warn(builtin.err().text);
+  if (auto disk = readCSV(settingsPath(), false)) s.applyRecords(*disk, warn);
+  else warn(disk.err().text);
+  return s;
+}
+
+}  // namespace orel

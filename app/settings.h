@@ -1,0 +1,51 @@
+#pragma once
+// The settings record, read from the built-in and the disk "config/settings.csv".
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/csv.h"
+#include "platform/error.h"
+
+namespace orel {
+
+struct settings {
+  uint32_t ColorBeat = 0;
+  uint32_t ColorBg1 = 0;
+  uint32_t ColorBg2 = 0;
+  uint32_t ColorFg = 0;
+  uint32_t ColorPlayPos = 0;
+  uint32_t ColorSelect = 0;
+  std::string DefaultKeymap;
+  std::string PercussionKeymap;
+  std::string Font;
+  int64_t FontSize = 0;
+  int64_t MessageDuration = 0;
+  int64_t MidiInPortNumber = 0;
+  std::string MidiInputChannels;
+  std::string MidiOutPortNumber;
+  int64_t OffDivisionAlpha = 0;
+  int64_t PitchBendSemitones = 0;
+  int64_t ShiftScrollMult = 0;
+  int64_t UndoBufferSize = 0;
+  int64_t WindowHeight = 0;
+  int64_t WindowWidth = 0;
+
+  using warnFunc = std::function<void(const std::string&)>;
+
+  void applyRecords(const csvRecords& records, const warnFunc& warn);
+  result<std::vector<int64_t>> parsedMidiOutPortNumbers() const;
+
+  // Every field as a record (key, value) in field order; colours as "#rrggbbaa".
+  csvRecords records() const;
+};
+
+// The settings path on disk, from the data tree.
+const std::string& settingsPath();
+
+// Built-in values first, then the disk file; problems go to warn.
+settings loadSettings(const settings::warnFunc& warn);
+
+}  // namespace orel

@@ -1,0 +1,18 @@
+# Writes OUT, a C++ source holding every file below ROOT/config as bytes,
+# addressed by its slash-separated path ("config/settings.csv").
+file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/config/*)
+list(SORT files)
+set(body "")
+set(table "")
+set(i 0)
+foreach(f ${files})
+  file(READ ${ROOT}/${f} hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  math(EXPR size "${hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "static const char file${i}[] = {${bytes} 0};\n")
+  string(APPEND table "  {\"${f}\", std::string_view(file${i}, ${size})},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+file(WRITE ${OUT}.tmp "// Generated from config/ at build time; do not edit.\n#include \"platform/embedded.h\"\n\nnamespace orel {\nnamespace {\n${body}}\n\nconst std::vector<embeddedFile>& embeddedFiles() {\n  static const std::vector<embeddedFile> files = {\n${table}  };\n  return files;\n}\n\n}  // namespace orel\n")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

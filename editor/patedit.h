@@ -1,0 +1,87 @@
+#pragma once
+// The pattern editor: the grid view of the song with its selection, division,
+// scroll position, entry parameters, clipboard and undo history.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/history.h"
+#include "platform/geometry.h"
+#include "playback/signal.h"
+#include "song/song.h"
+
+union SDL_Event;
+struct SDL_Renderer;
+
+namespace orel {
+
+struct printer;
+
+struct selection {
+  int minTrack = 0, maxTrack = 0;
+  int64_t minTick = 0, maxTick = 0;
+};
+
+// Drawing colours and spacing, from the process-wide values.
+struct editorStyle {
+  uint32_t colorBg1 = 0, colorBeat = 0, colorPlayPos = 0, colorSelect = 0;  // 0xRRGGBBAA
+  int32_t margin = 6;
+};
+
+struct patternEditor {
+  song* song = nullptr;
+  printer* printer = nullptr;
+  int32_t scrollX = 0, scrollY = 0;
+  int cursorTrackClick = 0, cursorTrackDrag = 0;
+  int64_t cursorTickClick = 0, cursorTickDrag = 0;
+  int division = 4;
+  int32_t headerHeight = 0, beatWidth = 0, beatHeight = 0, trackWidth = 0;
+  rect viewport;
+  bool hasViewport = false;  // false until the first draw
+  int64_t copyTicks = 0;
+  std::vector<std::vector<trackEvent>> copiedEvents;
+  uint8_t velocity = 100;
+  uint8_t controller = 1;
+  double refPitch = 60.0;
+  std::string refPitchDisplay;
+  std::vector<editAction> history;
+  int historyIndex = -1;
+  int64_t historySizeLimit = 0;
+  bool followSong = false;
+  int64_t prevPlayPos = 0;
+  uint8_t offDivAlphaMod = 64;
+  int shiftScrollMult = 4;
+  editorStyle style;
+  // The player's signal queue, once the player exists; edits send played events there.
+  playerSignalQueue* playerSignals = nullptr;
+
+  // Geometry from the printer's cell (W x H) and the margin.
+  void computeSizes(int32_t cellW, int32_t cellH);
+
+  selection getSelection() const;
+  int64_t roundTickToDivision(int64_t tick) const;
+  std::pair<int, int64_t> convertMouseCoords(int32_t x, int32_t y) const;
+  void moveCursor(int trackDelta, int rowDelta);
+  void fixCursor();
+  void scrollToCursorIfOffscreen();
+  void scrollToTick(int64_t tick);
+  void goToBeat(double beat);
+  int64_t firstTickOnScreen() const;
+  void addDivision(int delta);
+  void multiplyDivision(double factor);
+  void reset();
+
+  // Mouse input in window coordinates, without SDL.
+  void pointerPressed(int32_t x, int32_t y, bool shiftHeld);
+  void pointerDragged(int32_t x, int32_t y, bool leftHeld);
+  void wheelScrolled(int32_t steps, bool shiftHeld);
+
+  // SDL entry points (editor/patedit_draw.cpp).
+  void mouseMotion(const SDL_Event& e);
+  void mouseButton(const SDL_Event& e);
+  void mouseWheel(const SDL_Event& e);
+  void draw(SDL_Renderer* renderer, rect area, int64_t playPos);
+};
+
+}  // namespace orel

@@ -1,0 +1,25 @@
+#pragma once
+// Text formatting helpers for the printf-style messages of the program.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orel {
+
+// printf into a std::string.
+std::string strprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// A text in double quotes with backslash escapes (the "%q" form).
+std::string quote(std::string_view s);
+
+// A list of texts as its elements separated by spaces in square brackets (the "%v" form).
+std::string formatList(const std::vector<std::string>& items);
+
+// Each text quoted, separated by spaces, in square brackets (a list printed with "%q").
+std::string quoteList(const std::vector<std::string>& items);
+
+// A float with two decimals, infinities written as "+Inf" and "-Inf" (the "%.2f" form).
+std::string formatFloat2(double v);
+
+}  // namespace orel

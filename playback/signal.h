@@ -1,0 +1,33 @@
+#pragma once
+// The messages that drive the player, and the unbuffered queue they travel on.
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/queue.h"
+#include "song/song.h"
+
+namespace orel {
+
+enum playerSignalType : uint8_t {
+  signalContinue = 0,
+  signalPlayFrom = 1,
+  signalStop = 2,
+  signalPlayEvent = 3,
+  signalBendRPN = 5,
+  signalSystemOn = 6,
+  signalResetVirtual = 7,
+  signalCycleMode = 8,
+};
+
+struct playerSignal {
+  playerSignalType typ = signalContinue;
+  int64_t tick = 0;
+  int64_t world = 0;
+  std::optional<trackEvent> event;  // a copy: the player never shares the song's records
+  bool ackStop = false;             // a stop whose sender waits for the acknowledgement
+};
+
+using playerSignalQueue = chan<playerSignal>;
+
+}  // namespace orel

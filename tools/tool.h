@@ -1,0 +1,28 @@
+#pragma once
+// Subcommands of orelune-tool. Each file registers its own with a static toolRegistration.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orel::tool {
+
+using args = std::vector<std::string>;
+
+struct command {
+  std::string name;
+  std::string usage;  // the arguments, as shown by --help
+  std::string help;   // one line
+  std::function<int(const args&)> run;  // returns the exit status
+};
+
+std::vector<command>& registry();
+
+struct registration {
+  explicit registration(command c) { registry().push_back(std::move(c)); }
+};
+
+// Prints "orelune-tool: " and the text to standard error; returns 1.
+int fail(const std::string& text);
+
+}  // namespace orel::tool

@@ -1,0 +1,21 @@
+// orelune-tool settings: the settings in force, one "Key, value" line per field.
+
+#include <iostream>
+
+#include "app/settings.h"
+#include "tools/tool.h"
+
+namespace orel::tool {
+namespace {
+
+int runSettings(const args& a) {
+  if (!a.empty()) return fail("usage: orelune-tool settings");
+  auto s = loadSettings([](const std::string& w) { std::cerr << w << "\n"; });
+  for (const auto& r : s.records()) std::cout << r[0] << ", " << r[1] << "\n";
+  return 0;
+}
+
+const registration reg({"settings", "", "print the settings in force (warnings on standard error)", runSettings});
+
+}  // namespace
+}  // namespace orel::tool
