@@ -30,8 +30,8 @@ struct editorStyle {
 };
 
 struct patternEditor {
-  song* song = nullptr;
-  printer* printer = nullptr;
+  orel::song* song = nullptr;
+  orel::printer* printer = nullptr;
   int32_t scrollX = 0, scrollY = 0;
   int cursorTrackClick = 0, cursorTrackDrag = 0;
   int64_t cursorTickClick = 0, cursorTickDrag = 0;

@@ -1,0 +1,233 @@
+// Start-up in a fixed order, one main loop on the main thread, and shutdown in
+// the reverse order of creation.
+
+#include "app/app.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/must.h"
+#include "app/settings.h"
+#include "editor/patedit.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/paths.h"
+#include "platform/status.h"
+#include "song/song.h"
+#include "tuning/keymap.h"
+#include "ui/dialog.h"
+#include "ui/printer.h"
+
+namespace orel {
+
+namespace {
+
+// Clean-ups registered during start-up, run in reverse order at exit.
+class cleanupStack {
+ public:
+  void push(std::function<void()> f) { steps_.push_back(std::move(f)); }
+  void runAll() {
+    while (!steps_.empty()) {
+      steps_.back()();
+      steps_.pop_back();
+    }
+  }
+
+ private:
+  std::vector<std::function<void()>> steps_;
+};
+
+// Asks for a redraw every 500 ms while the dialog takes typed input, so its
+// cursor blinks. Stopped by waking it.
+class blinkTask {
+ public:
+  blinkTask(const dialog& d, std::atomic<bool>& redraw) : thread_([this, &d, &redraw] { run(d, redraw); }) {}
+  ~blinkTask() {
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  void run(const dialog& d, std::atomic<bool>& redraw) {
+    std::unique_lock lock(mu_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stop_; }))
+      if (d.shown && d.size > 0) redraw = true;
+  }
+
+  std::mutex mu_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// Opens and reads the song named on the command line into the song.
+void loadCommandLineSong(const std::string& path, song& s, dialog& dlg) {
+  auto data = readFile(path);
+  if (!data) {
+    dlg.message(data.err().text);
+    return;
+  }
+  if (auto err = s.read(*data)) {
+    dlg.message(err.text);
+    return;
+  }
+  statusf("Loaded %s.", path.c_str());
+  globals::saveFilename = baseName(path);
+  globals::exportFilename = replaceSuffix(globals::saveFilename, ".orel", ".mid");
+}
+
+editorStyle styleFromGlobals() {
+  auto u32 = [](rgba c) {
+    return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 | static_cast<uint32_t>(c.b) << 8 | c.a;
+  };
+  return {u32(globals::colorBg1), u32(globals::colorBeat), u32(globals::colorPlayPos), u32(globals::colorSelect),
+          globals::margin};
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+  cleanupStack cleanups;
+
+  // 1. The dialog exists first, so start-up problems can be shown in it.
+  dialog dlg;
+
+  // 2. Settings; their warnings go to standard error only.
+  settings cfg = loadSettings([](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
+
+  // 3. Process-wide values.
+  if (!applyProcessValues(cfg))
+    dlg.message("Invalid MidiInputChannels setting: " + quote(cfg.MidiInputChannels));
+
+  // 4. MIDI driver, input port and output ports.
+
+  // 5-10. SDL2, window, renderer, SDL2_ttf, font, printer.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) must(error(sdlError("SDL_Init")));
+  cleanups.push(SDL_Quit);
+  SDL_Window* window = SDL_CreateWindow("Orelune", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                        static_cast<int>(cfg.WindowWidth), static_cast<int>(cfg.WindowHeight),
+                                        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) must(error(sdlError("SDL_CreateWindow")));
+  cleanups.push([window] { SDL_DestroyWindow(window); });
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) must(error(sdlError("SDL_CreateRenderer")));
+  cleanups.push([renderer] { SDL_DestroyRenderer(renderer); });
+  if (TTF_Init() != 0) must(error(std::string("TTF_Init: ") + TTF_GetError()));
+  cleanups.push(TTF_Quit);
+  std::string fontPath = joinTreePath({"assets", cfg.Font});
+  TTF_Font* font = TTF_OpenFont(fontPath.c_str(), static_cast<int>(cfg.FontSize));
+  if (!font) must(error(TTF_GetError()));
+  cleanups.push([font] { TTF_CloseFont(font); });
+  SDL_Color textColor{globals::textColor.r, globals::textColor.g, globals::textColor.b, globals::textColor.a};
+  auto madePrinter = newPrinter(font, textColor);
+  must(madePrinter.err());
+  printer& prn = *madePrinter;
+  cleanups.push([&prn] { prn.destroy(); });
+
+  // 11. The redraw flag: every window event, player signal and blink sets it;
+  // the loop clears it when it starts a frame.
+  std::atomic<bool> redraw{false};
+
+  // 12. Refresh rate of display 0; 60 Hz when it cannot be read or reads 0.
+  int refreshRate = 60;
+  if (SDL_DisplayMode mode; SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+    refreshRate = mode.refresh_rate;
+
+  // 13. Song and editor.
+  auto theSong = newSong();
+  song& sng = *theSong;
+  patternEditor editor;
+  editor.song = &sng;
+  editor.printer = &prn;
+  editor.historySizeLimit = cfg.UndoBufferSize;
+  editor.offDivAlphaMod = static_cast<uint8_t>(cfg.OffDivisionAlpha);
+  editor.shiftScrollMult = static_cast<int>(cfg.ShiftScrollMult);
+  editor.style = styleFromGlobals();
+
+  // 14. The player on its own thread.
+
+  // 15-16. The song keymap and the percussion keymap.
+
+  // 17. The blink task.
+  blinkTask blink(dlg, redraw);
+
+  // 18-19. Menus with their shortcuts; the status bar.
+  globals::running = true;
+  globals::keyjazz = false;
+  int32_t menuBarHeight = 0, statusBarHeight = 0;
+
+  // 20. The song named on the command line.
+  if (argc > 1) loadCommandLineSong(argv[1], sng, dlg);
+
+  // 21. The main loop.
+  const auto period = std::chrono::milliseconds(1000 / refreshRate);
+  while (globals::running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      redraw = true;
+      switch (e.type) {
+        case SDL_MOUSEMOTION:
+          if (!dlg.shown) editor.mouseMotion(e);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (!dlg.shown) editor.mouseButton(e);
+          else if (e.button.state == SDL_PRESSED) dlg.shown = false;
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          if (dlg.shown) dlg.keyboardEvent(e);
+          break;
+        case SDL_TEXTINPUT:
+          if (dlg.shown) dlg.textInput(e);
+          break;
+        case SDL_MOUSEWHEEL:
+          if (!dlg.shown) editor.mouseWheel(e);
+          break;
+        case SDL_QUIT:
+          globals::running = false;
+          break;
+        default:
+          break;
+      }
+      if (!globals::running) break;
+    }
+
+    // The key that opened a dialog in this pass is not typed into it.
+    dlg.accept = dlg.shown;
+
+    if (redraw) {
+      redraw = false;
+      auto bg = globals::colorBg1;
+      SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
+      SDL_RenderClear(renderer);
+      SDL_Rect view;
+      SDL_RenderGetViewport(renderer, &view);
+      editor.draw(renderer, {0, menuBarHeight, view.w, view.h - menuBarHeight - statusBarHeight}, 0);
+      dlg.draw(prn, renderer);
+      SDL_RenderPresent(renderer);
+    }
+    std::this_thread::sleep_for(period);
+  }
+
+  cleanups.runAll();
+  return 0;
+}
+
+}  // namespace orel

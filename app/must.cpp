@@ -1,0 +1,25 @@
+#include "app/must.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace orel {
+
+void must(const error& err) {
+  if (!err) return;
+  std::string line = err.text + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  int fd = ::open("error.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    [[maybe_unused]] ssize_t n = ::write(fd, line.data(), line.size());
+    ::close(fd);
+  }
+  std::fflush(stdout);
+  ::_exit(1);
+}
+
+}  // namespace orel

@@ -1,0 +1,117 @@
+// Drawing of the pattern grid and the SDL mouse entry points of the editor.
+
+#include <SDL.h>
+
+#include <string>
+
+#include "editor/patedit.h"
+#include "ui/printer.h"
+
+namespace orel {
+
+namespace {
+
+void setColor(SDL_Renderer* r, uint32_t c) {
+  SDL_SetRenderDrawColor(r, static_cast<Uint8>(c >> 24), static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8),
+                         static_cast<Uint8>(c));
+}
+
+void fill(SDL_Renderer* r, int32_t x, int32_t y, int32_t w, int32_t h) {
+  SDL_Rect rc{x, y, w, h};
+  SDL_RenderFillRect(r, &rc);
+}
+
+void fillBlended(SDL_Renderer* r, int32_t x, int32_t y, int32_t w, int32_t h) {
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  fill(r, x, y, w, h);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+}
+
+bool shiftHeld() { return (SDL_GetModState() & KMOD_SHIFT) != 0; }
+
+}  // namespace
+
+void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos) {
+  viewport = area;
+  hasViewport = true;
+  computeSizes(printer->cell.w, printer->cell.h);
+  const int32_t X = area.x, Y = area.y, Wd = area.w, Ht = area.h;
+  const int32_t m = style.margin, H = printer->cell.h;
+  const int32_t bodyTop = Y + headerHeight, bodyBottom = Y + Ht;
+  auto pixels = [&](int64_t tick) { return static_cast<int32_t>(tick * beatHeight / ticksPerBeat); };
+
+  // 1. Follow the play position when it moved.
+  if (followSong && playPos != prevPlayPos) scrollToTick(playPos);
+  prevPlayPos = playPos;
+
+  // 2. Beat-number column.
+  setColor(r, style.colorBg1);
+  fill(r, X, Y, beatWidth, Ht);
+
+  // 3. Play position band.
+  int32_t h = bodyTop + pixels(playPos) - scrollY;
+  if (bodyTop < h + beatHeight / 4 && h < bodyBottom) {
+    setColor(r, style.colorPlayPos);
+    fillBlended(r, 0, h, viewport.w, beatHeight / 4);
+  }
+
+  // 4. Beat lines and numbers.
+  setColor(r, style.colorBeat);
+  if (beatHeight > 0) {
+    for (int32_t i = scrollY / beatHeight; i < (scrollY + Ht) / beatHeight + 2; i++) {
+      int32_t y = (i - 1) * beatHeight + Y + headerHeight - scrollY;
+      if (Y >= y + H || y >= Y + Ht) continue;
+      int32_t lineY = y + m / 2 + H / 2;
+      SDL_RenderDrawLine(r, X, lineY, X + Wd, lineY);
+      std::string label = std::to_string(i);
+      if (label.size() > 4) label = label.substr(label.size() - 4);
+      printer->draw(r, label, X + m, y + m / 2);
+    }
+  }
+
+  // 5. Selection.
+  selection sel = getSelection();
+  int32_t selX = X + beatWidth + trackWidth * sel.minTrack - scrollX;
+  int32_t selW = trackWidth * (sel.maxTrack - sel.minTrack + 1);
+  int32_t selY = bodyTop + pixels(sel.minTick) - scrollY;
+  int32_t selH = beatHeight / 4 + pixels(sel.maxTick - sel.minTick);
+  if (selX < X + Wd && selX + selW > X + beatWidth && selY < bodyBottom && selY + selH > bodyTop) {
+    setColor(r, style.colorSelect);
+    fillBlended(r, selX, selY, selW, selH);
+  }
+
+  // 6. Header with the channel of every visible track.
+  setColor(r, style.colorBg1);
+  fill(r, X, Y, Wd, headerHeight);
+  const int32_t trackCount = static_cast<int32_t>(song->Tracks.size());
+  for (int32_t i = 0; i < trackCount; i++) {
+    int32_t x = X + beatWidth - scrollX + i * trackWidth;
+    if (x + trackWidth <= X || x >= X + Wd) continue;
+    printer->draw(r, "channel " + std::to_string(song->Tracks[i]->Channel + 1), x, Y + m);
+  }
+
+  // 7. Events of the visible tracks; an event off-screen costs one comparison.
+  for (int32_t i = 0; i < trackCount; i++) {
+    int32_t x = X + beatWidth - scrollX + i * trackWidth;
+    if (x + trackWidth <= X + beatWidth || x >= X + Wd) continue;
+    for (const auto& e : song->Tracks[i]->Events) {
+      int32_t y = bodyTop + pixels(e.Tick) - scrollY;
+      if (y < bodyTop || y >= bodyBottom) continue;
+      uint8_t alpha = e.Tick == roundTickToDivision(e.Tick) ? 255 : offDivAlphaMod;
+      printer->drawAlpha(r, e.uiString, x + m / 2, y + m / 2, alpha);
+    }
+  }
+}
+
+void patternEditor::mouseButton(const SDL_Event& e) {
+  if (e.type != SDL_MOUSEBUTTONDOWN) return;
+  pointerPressed(e.button.x, e.button.y, shiftHeld());
+}
+
+void patternEditor::mouseMotion(const SDL_Event& e) {
+  pointerDragged(e.motion.x, e.motion.y, (e.motion.state & SDL_BUTTON_LMASK) != 0);
+}
+
+void patternEditor::mouseWheel(const SDL_Event& e) { wheelScrolled(e.wheel.y, shiftHeld()); }
+
+}  // namespace orel

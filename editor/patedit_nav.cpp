@@ -1,0 +1,147 @@
+// Geometry, cursor movement, scrolling and the division of the pattern editor.
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/patedit.h"
+
+namespace orel {
+
+namespace {
+
+// Pixel offset of a tick: the product is formed in 64 bits, then taken to 32.
+int32_t tickToPixels(int64_t tick, int32_t beatHeight) {
+  return static_cast<int32_t>(tick * beatHeight / ticksPerBeat);
+}
+
+}  // namespace
+
+void patternEditor::computeSizes(int32_t cellW, int32_t cellH) {
+  int32_t m = style.margin;
+  headerHeight = 2 * m + cellH;
+  beatWidth = 2 * m + 4 * cellW;
+  beatHeight = 4 * (m + cellH);
+  trackWidth = 13 * cellW + m;
+}
+
+selection patternEditor::getSelection() const {
+  return {std::min(cursorTrackClick, cursorTrackDrag), std::max(cursorTrackClick, cursorTrackDrag),
+          std::min(cursorTickClick, cursorTickDrag), std::max(cursorTickClick, cursorTickDrag)};
+}
+
+int64_t patternEditor::roundTickToDivision(int64_t tick) const {
+  auto rows = static_cast<int64_t>(std::round(static_cast<double>(tick) * division / 960.0));
+  return rows * ticksPerBeat / division;
+}
+
+std::pair<int, int64_t> patternEditor::convertMouseCoords(int32_t x, int32_t y) const {
+  int trackCount = static_cast<int>(song->Tracks.size());
+  int track = trackWidth > 0 ? (x - viewport.x - beatWidth + scrollX) / trackWidth : 0;
+  if (x - viewport.x - beatWidth + scrollX < 0) track = 0;
+  track = std::clamp(track, 0, std::max(0, trackCount - 1));
+  int32_t g = beatHeight > 0 ? (y + scrollY - viewport.y - headerHeight - beatHeight / 8) * 960 / beatHeight : 0;
+  if (g < 0) g = 0;
+  return {track, roundTickToDivision(g)};
+}
+
+void patternEditor::moveCursor(int trackDelta, int rowDelta) {
+  cursorTrackClick += trackDelta;
+  cursorTrackDrag += trackDelta;
+  int64_t step = static_cast<int64_t>(rowDelta) * (ticksPerBeat / division);
+  cursorTickClick += step;
+  cursorTickDrag += step;
+  fixCursor();
+  scrollToCursorIfOffscreen();
+}
+
+void patternEditor::fixCursor() {
+  int last = static_cast<int>(song->Tracks.size()) - 1;
+  for (int* t : {&cursorTrackClick, &cursorTrackDrag}) {
+    if (*t < 0) *t = 0;
+    if (*t > last) *t = last;
+  }
+  for (int64_t* t : {&cursorTickClick, &cursorTickDrag}) {
+    if (*t < 0) *t = 0;
+    *t = roundTickToDivision(*t);
+  }
+}
+
+void patternEditor::scrollToCursorIfOffscreen() {
+  if (!hasViewport) return;
+  int32_t c = tickToPixels(cursorTickDrag, beatHeight);
+  int32_t d = c - scrollY;
+  int32_t body = viewport.h - headerHeight;
+  if (d < 0 || body < d + beatHeight / 4) scrollY = std::max(0, c - body / 2 + beatHeight / 8);
+  if (trackWidth > 0) {
+    int32_t x = trackWidth * cursorTrackDrag - scrollX;
+    while (x < beatWidth) {
+      scrollX -= trackWidth;
+      x += trackWidth;
+    }
+    while (viewport.w < x + trackWidth) {
+      scrollX += trackWidth;
+      x -= trackWidth;
+    }
+  }
+  scrollX = std::max(0, scrollX);
+}
+
+void patternEditor::scrollToTick(int64_t tick) {
+  if (!hasViewport) return;
+  scrollY = std::max(0, tickToPixels(tick, beatHeight) + beatHeight / 4 - viewport.h / 2);
+}
+
+void patternEditor::goToBeat(double beat) {
+  auto t = static_cast<int64_t>(std::round((beat - 1) * 960));
+  t = roundTickToDivision(t);
+  if (t < 0) t = 0;
+  scrollToTick(t);
+}
+
+int64_t patternEditor::firstTickOnScreen() const {
+  return beatHeight > 0 ? static_cast<int64_t>(scrollY) * ticksPerBeat / beatHeight : 0;
+}
+
+void patternEditor::addDivision(int delta) {
+  division = std::max(1, division + delta);
+  fixCursor();
+}
+
+void patternEditor::multiplyDivision(double factor) {
+  division = std::max(1, static_cast<int>(std::round(division * factor)));
+  fixCursor();
+}
+
+void patternEditor::reset() {
+  scrollX = scrollY = 0;
+  cursorTrackClick = cursorTrackDrag = 0;
+  cursorTickClick = cursorTickDrag = 0;
+  history.clear();
+  historyIndex = -1;
+}
+
+void patternEditor::pointerPressed(int32_t x, int32_t y, bool shiftHeld) {
+  if (!hasViewport || !viewport.contains(x, y)) return;
+  auto [trackIndex, tick] = convertMouseCoords(x, y);
+  cursorTrackDrag = trackIndex;
+  cursorTickDrag = tick;
+  if (!shiftHeld) {
+    cursorTrackClick = trackIndex;
+    cursorTickClick = tick;
+  }
+}
+
+void patternEditor::pointerDragged(int32_t x, int32_t y, bool leftHeld) {
+  if (!leftHeld || !hasViewport || !viewport.contains(x, y)) return;
+  auto [trackIndex, tick] = convertMouseCoords(x, y);
+  cursorTrackDrag = trackIndex;
+  cursorTickDrag = tick;
+}
+
+void patternEditor::wheelScrolled(int32_t steps, bool shiftHeld) {
+  int32_t amount = shiftHeld ? shiftScrollMult * 480 : 480;
+  scrollY -= amount * steps * beatHeight / 960;
+  scrollY = std::max(0, scrollY);
+}
+
+}  // namespace orel

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "support/test_support.h"
+
+namespace orel {
+namespace {
+
+settings builtinSettings() {
+  std::vector<std::string> warnings;
+  settings s;
+  s.applyRecords(*readCSV("config/settings.csv", true), [&](const std::string& w) { warnings.push_back(w); });
+  EXPECT_TRUE(warnings.empty());
+  return s;
+}
+
+std::vector<std::string> apply(settings& s, const std::string& text) {
+  std::vector<std::string> warnings;
+  auto records = parseCSV(text);
+  EXPECT_TRUE(records.ok()) << records.err().text;
+  s.applyRecords(*records, [&](const std::string& w) { warnings.push_back(w); });
+  return warnings;
+}
+
+TEST(Settings, BuiltinValues) {
+  settings s = builtinSettings();
+  EXPECT_EQ(s.ColorBg1, 0xf0f0f0ffu);
+  EXPECT_EQ(s.ColorPlayPos, 0x10101008u);
+  EXPECT_EQ(s.DefaultKeymap, "12edo-trad.csv");
+  EXPECT_EQ(s.Font, "RobotoMono-Regular.ttf");
+  EXPECT_EQ(s.FontSize, 12);
+  EXPECT_EQ(s.MidiInPortNumber, -1);
+  EXPECT_EQ(s.MidiOutPortNumber, "0");
+  EXPECT_EQ(s.UndoBufferSize, 10000000);
+  EXPECT_EQ(s.WindowWidth, 1280);
+  EXPECT_EQ(s.WindowHeight, 720);
+  // The record form round-trips through the dialect in field order.
+  settings again;
+  again.applyRecords(s.records(), [](const std::string& w) { FAIL() << w; });
+  EXPECT_EQ(again.records(), s.records());
+  EXPECT_EQ(s.records().front(), (csvRecord{"ColorBeat", "#e0e0e0ff"}));
+}
+
+TEST(Settings, RecordsAndTheirWarnings) {
+  struct warnCase {
+    std::string text;
+    std::vector<std::string> warnings;
+  };
+  const warnCase cases[] = {
+      {"WindowWidth, 1280 \n", {"bad settings record: [WindowWidth 1280 ]"}},
+      {"fontsize, 14\n", {"bad settings record: [fontsize 14]"}},
+      {"NoSuchKey, 1\n", {"bad settings record: [NoSuchKey 1]"}},
+      {"ColorBg1, #0123456789\n", {"bad settings record: [ColorBg1 #0123456789]"}},
+      {"ColorBg1, #\n", {"bad settings record: [ColorBg1 #]"}},
+      {"ColorBg1, #ggg\n", {"bad settings record: [ColorBg1 #ggg]"}},
+      {"FontSize, 1.5\n", {"bad settings record: [FontSize 1.5]"}},
+      {"FontSize, 99999999999999999999\n", {"bad settings record: [FontSize 99999999999999999999]"}},
+      {"FontSize\n", {"bad settings record: [FontSize]"}},
+      {"FontSize, 14, x\n", {"bad settings record: [FontSize 14 x]"}},
+  };
+  for (const auto& c : cases) {
+    settings s = builtinSettings();
+    EXPECT_EQ(apply(s, c.text), c.warnings) << c.text;
+    EXPECT_EQ(s.records(), builtinSettings().records()) << "a bad record changes nothing: " << c.text;
+  }
+}
+
+TEST(Settings, ValuesConvertByType) {
+  settings s = builtinSettings();
+  EXPECT_TRUE(apply(s, "ColorBg1, #fff\nColorFg, f0f0f0ff\nFontSize, 14\nFontSize, +16\nMidiOutPortNumber, 1 0\n")
+                  .empty());
+  EXPECT_EQ(s.ColorBg1, 0x00000fffu);
+  EXPECT_EQ(s.ColorFg, 0x00f0f0ffu);  // the first character is dropped whatever it is
+  EXPECT_EQ(s.FontSize, 16);         // a key written twice takes the later value
+  EXPECT_EQ(s.MidiOutPortNumber, "1 0");
+}
+
+TEST(Settings, MidiOutPortNumbers) {
+  settings s;
+  const std::pair<std::string, std::vector<int64_t>> good[] = {{"0 2", {0, 2}}, {"-1", {-1}}, {"1 0", {1, 0}}};
+  for (const auto& [text, want] : good) {
+    s.MidiOutPortNumber = text;
+    auto got = s.parsedMidiOutPortNumbers();
+    ASSERT_TRUE(got.ok()) << text;
+    EXPECT_EQ(*got, want);
+  }
+  for (const char* bad : {"0,1", "", "0  1", "a"}) {
+    s.MidiOutPortNumber = bad;
+    EXPECT_FALSE(s.parsedMidiOutPortNumbers().ok()) << bad;
+  }
+}
+
+class SettingsOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::makeTempDir();
+    std::filesystem::create_directories(dir_ + "/config");
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void write(const std::string& text) { std::ofstream(dir_ + "/config/settings.csv") << text; }
+  std::vector<std::string> load(settings& out) {
+    std::vector<std::string> warnings;
+    out = loadSettings([&](const std::string& w) { warnings.push_back(w); });
+    return warnings;
+  }
+  std::string dir_;
+};
+
+TEST_F(SettingsOnDisk, DiskFileOverridesRecordByRecord) {
+  write("FontSize, 14\r\n");
+  settings s;
+  EXPECT_TRUE(load(s).empty());
+  EXPECT_EQ(s.FontSize, 14);
+  settings expected = builtinSettings();
+  expected.FontSize = 14;
+  EXPECT_EQ(s.records(), expected.records());
+}
+
+TEST_F(SettingsOnDisk, BrokenFileAppliesNothing) {
+  write("FontSize, 14\nWindowWidth, 800\nWindowHeight, 600, 3\n");
+  settings s;
+  EXPECT_EQ(load(s), std::vector<std::string>{"record on line 3: wrong number of fields"});
+  EXPECT_EQ(s.records(), builtinSettings().records());
+
+  write("FontSize, 14\n # not a comment\n");
+  auto warnings = load(s);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "record on line 2: wrong number of fields");
+  EXPECT_EQ(s.FontSize, 12);
+}
+
+TEST_F(SettingsOnDisk, MissingFileWarnsOnce) {
+  std::filesystem::remove_all(dir_ + "/config");
+  settings s;
+  auto warnings = load(s);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "open config/settings.csv: No such file or directory");
+  EXPECT_EQ(s.records(), builtinSettings().records());
+}
+
+TEST(ProcessValues, FromSettings) {
+  settings s = builtinSettings();
+  EXPECT_TRUE(applyProcessValues(s));
+  EXPECT_EQ(globals::margin, 6);
+  EXPECT_EQ(globals::colorBg1.r, 0xf0);
+  EXPECT_EQ(globals::colorPlayPos.a, 0x08);
+  EXPECT_EQ(globals::textColor.r, 0x10);
+  EXPECT_EQ(globals::pitchBendSemitones, 24);
+  s.MidiInputChannels = "octaves";
+  EXPECT_TRUE(applyProcessValues(s));
+  EXPECT_EQ(globals::midiInputChannelMode, midiInputChannels::octaves);
+  s.MidiInputChannels = "Octaves";
+  globals::midiInputChannelMode = midiInputChannels::ignore;
+  EXPECT_FALSE(applyProcessValues(s));
+  EXPECT_EQ(globals::midiInputChannelMode, midiInputChannels::ignore);
+}
+
+}  // namespace
+}  // namespace orel

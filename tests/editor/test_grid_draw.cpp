@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "editor/patedit.h"
+#include "support/sdl_canvas.h"
+
+namespace orel {
+namespace {
+
+using testing::canvas;
+
+constexpr uint32_t bg1 = 0xf0f0f0ff, beat = 0xe0e0e0ff, playPos = 0x10101008, select = 0x10101010;
+
+class GridDraw : public testing::fontTest {
+ protected:
+  void SetUp() override {
+    auto p = newPrinter(font_, SDL_Color{0x10, 0x10, 0x10, 0xff});
+    ASSERT_TRUE(p.ok());
+    prn = *p;
+    ed.song = s.get();
+    ed.printer = &prn;
+    ed.style = {bg1, beat, playPos, select, 6};
+  }
+  void TearDown() override { prn.destroy(); }
+
+  // Draws the editor over the whole canvas the way the main loop does.
+  void drawInto(canvas& c, int64_t play = -100000) {
+    c.clear(bg1);
+    ed.draw(c.renderer, area, play);
+  }
+  // The colour a blended fill of `color` gives over the background.
+  static uint32_t blendOverBg(uint32_t color) {
+    canvas c(4, 4);
+    c.clear(bg1);
+    SDL_SetRenderDrawBlendMode(c.renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(c.renderer, color >> 24, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+    SDL_RenderFillRect(c.renderer, nullptr);
+    return c.pixel(1, 1);
+  }
+  int32_t trackX(int i) const { return area.x + ed.beatWidth + i * ed.trackWidth - ed.scrollX; }
+  int32_t bodyTop() const { return area.y + ed.headerHeight; }
+
+  rect area{0, 0, 1280, 720};
+  std::unique_ptr<song> s = newSong();
+  printer prn;
+  patternEditor ed;
+};
+
+TEST_F(GridDraw, HeaderNamesEveryTrackChannel) {
+  s->Tracks[2]->Channel = 9;
+  canvas c(1280, 720);
+  drawInto(c);
+  auto drawn = c.snapshot();
+  c.clear(bg1);
+  const char* labels[] = {"channel 1", "channel 1", "channel 10", "channel 1"};
+  for (int i = 0; i < 4; i++) prn.draw(c.renderer, labels[i], trackX(i), area.y + 6);
+  EXPECT_TRUE(c.sameRegion(drawn, {0, 0, 1280, ed.headerHeight}));
+}
+
+TEST_F(GridDraw, BeatNumbersShowTheLastFourDigits) {
+  canvas c(1280, 720);
+  ed.computeSizes(prn.cell.w, prn.cell.h);
+  ed.scrollY = 12344 * ed.beatHeight;  // beat 12345 on the first row
+  drawInto(c);
+  auto drawn = c.snapshot();
+  c.clear(bg1);
+  int32_t y = bodyTop(), H = prn.cell.h;
+  SDL_SetRenderDrawColor(c.renderer, 0xe0, 0xe0, 0xe0, 0xff);
+  SDL_RenderDrawLine(c.renderer, 0, y + 3 + H / 2, 1280, y + 3 + H / 2);
+  prn.draw(c.renderer, "2345", 6, y + 3);
+  EXPECT_TRUE(c.sameRegion(drawn, {0, y, ed.beatWidth, ed.beatHeight / 4}));
+}
+
+TEST_F(GridDraw, OffDivisionEventsAreFaint) {
+  for (auto [tick, alpha] : {std::pair<int64_t, uint8_t>{100, 64}, {240, 255}}) {
+    s->Tracks[1]->Events = {{.Tick = tick, .Type = noteOnEvent, .uiString = "C-5 100"}};
+    canvas c(1280, 720);
+    drawInto(c);
+    auto drawn = c.snapshot();
+    s->Tracks[1]->Events.clear();
+    // The reference: the empty grid with the text drawn at the given alpha.
+    drawInto(c);
+    int32_t y = bodyTop() + static_cast<int32_t>(tick * ed.beatHeight / 960);
+    prn.drawAlpha(c.renderer, "C-5 100", trackX(1) + 3, y + 3, alpha);
+    EXPECT_TRUE(c.sameRegion(drawn, {0, 0, 1280, 720})) << "tick " << tick;
+  }
+}
+
+TEST_F(GridDraw, EventsOutsideTheBodyAreNotDrawn) {
+  canvas c(1280, 720);
+  ed.computeSizes(prn.cell.w, prn.cell.h);
+  ed.scrollY = ed.beatHeight;  // tick 0 is now above the body
+  drawInto(c);
+  auto empty = c.snapshot();
+  s->Tracks[0]->Events = {{.Tick = 0, .uiString = "off"}, {.Tick = 960 * 1000, .uiString = "off"}};
+  drawInto(c);
+  EXPECT_TRUE(c.sameRegion(empty, {0, 0, 1280, 720}));
+}
+
+TEST_F(GridDraw, SelectionAndPlayPositionAreBlended) {
+  ed.cursorTrackClick = 2;
+  ed.cursorTrackDrag = 1;
+  ed.cursorTickClick = 480;
+  ed.cursorTickDrag = 240;
+  canvas c(1280, 720);
+  drawInto(c, 960 * 4);
+  int32_t top = bodyTop() + ed.beatHeight / 4, bottom = top + ed.beatHeight / 4 + ed.beatHeight / 4;
+  uint32_t selected = blendOverBg(select);
+  EXPECT_EQ(c.pixel(trackX(1) + 1, top + 1), selected);
+  EXPECT_EQ(c.pixel(trackX(3) - 1, bottom - 1), selected);
+  EXPECT_EQ(c.pixel(trackX(3) + 1, top + 1), bg1);
+  EXPECT_EQ(c.pixel(trackX(1) - 1, top + 1), bg1);
+  EXPECT_EQ(c.pixel(trackX(1) + 1, bottom), bg1);
+
+  int32_t band = bodyTop() + 4 * ed.beatHeight;
+  uint32_t played = blendOverBg(playPos);
+  EXPECT_NE(played, bg1);
+  EXPECT_EQ(c.pixel(1, band + 1), played);  // across the whole width, beat column included
+  EXPECT_EQ(c.pixel(1279, band + 1), played);
+  EXPECT_EQ(c.pixel(600, band - 1), bg1);
+  EXPECT_EQ(c.pixel(600, band + ed.beatHeight / 4), bg1);
+}
+
+TEST_F(GridDraw, FollowRecentresOnlyWhenThePlayPositionMoves) {
+  canvas c(1280, 720);
+  ed.followSong = true;
+  drawInto(c, 960 * 100);
+  int32_t followed = ed.scrollY;
+  EXPECT_GT(followed, 0);
+  ed.scrollY = 0;
+  drawInto(c, 960 * 100);
+  EXPECT_EQ(ed.scrollY, 0);
+  drawInto(c, 960 * 101);
+  EXPECT_GT(ed.scrollY, followed);
+}
+
+}  // namespace
+}  // namespace orel

@@ -1,0 +1,113 @@
+#include "ui/dialog.h"
+
+#include <algorithm>
+
+namespace orel {
+
+namespace {
+
+constexpr int32_t keyReturn = '\r', keyEscape = 27, keyBackspace = 8;
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    size_t nl = text.find('\n', start);
+    lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) return lines;
+    start = nl + 1;
+  }
+}
+
+// Removes the last UTF-8 character, continuation bytes and all.
+void popLastCharacter(std::string& s) {
+  if (s.empty()) return;
+  size_t i = s.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) i--;
+  s.erase(i);
+}
+
+}  // namespace
+
+void dialog::open(const std::string& text, int fieldSize, std::function<void(const std::string&)> onConfirm) {
+  prompt = splitLines(text);
+  input.clear();
+  size = fieldSize;
+  action = std::move(onConfirm);
+  mode = textMode;
+  dir.clear();
+  ext.clear();
+  rejectEmpty = false;
+  shown = true;
+}
+
+void dialog::confirm() {
+  close();
+  // The action may open the dialog again, so it gets its own copies.
+  if (auto act = action) act(std::string(input));
+}
+
+void dialog::keyPressed(int32_t keyCode, bool ctrlHeld) {
+  switch (mode) {
+    case textMode:
+      if (keyCode == keyBackspace) {
+        if (ctrlHeld) input.clear();
+        else popLastCharacter(input);
+      } else if (keyCode == keyReturn) {
+        if (!(rejectEmpty && input.empty())) confirm();
+      } else if (keyCode == keyEscape) {
+        close();
+      }
+      break;
+    case yesNoMode:
+      if (keyCode == keyReturn || keyCode == 'y') confirm();
+      else if (keyCode == keyEscape || keyCode == 'n') close();
+      break;
+    case keyMode:
+    case keySigMode:
+      if (keyCode == keyEscape) close();
+      break;
+  }
+}
+
+void dialog::typed(const std::string& text) {
+  if (mode != textMode || !accept) return;
+  if (input.size() + text.size() > static_cast<size_t>(std::max(0, size.load()))) return;
+  input += text;
+}
+
+dialogLayout dialog::layout(int32_t vw, int32_t vh, int32_t cw, int32_t ch, int32_t m) const {
+  dialogLayout l;
+  const int n = static_cast<int>(prompt.size());
+  const int fieldSize = size;
+  for (const auto& line : prompt) l.widestLine = std::max(l.widestLine, cw * static_cast<int32_t>(line.size()));
+  const int32_t c = l.widestLine;
+  auto height = [&](int j) {
+    int32_t h = m + (ch + m) * ((n + j - 1) / j);
+    if (fieldSize > 0) h += ch + 2 * m;
+    return h;
+  };
+  // The fewest columns that fit the window; past one line per column, stop.
+  int j = 1;
+  while (height(j) + 4 > vh && j < std::max(1, n)) j++;
+  l.columns = j;
+  int32_t h = height(j);
+  l.fieldWidth = cw * fieldSize;
+  const int32_t t = l.fieldWidth;
+  int32_t w = c < m + t ? t + 3 * m : m + j * (c + m);
+  l.box = {vw / 2 - w / 2, vh / 2 - h / 2, w, h};
+  l.linesPerColumn = (n + j - 1) / j;
+  int32_t y = l.box.y + m;
+  for (int k = 0; k < n; k++) {
+    int column = l.linesPerColumn > 0 ? k / l.linesPerColumn : 0;
+    if (l.linesPerColumn > 0 && k % l.linesPerColumn == 0) y = l.box.y + m;
+    int32_t x = vw / 2 + column * (c + m) - (c * j) / 2 - ((j - 1) * m) / 2;
+    l.linePositions.emplace_back(x, y);
+    y += ch + m;
+  }
+  // The field sits below the last prompt line.
+  l.fieldY = y;
+  return l;
+}
+
+}  // namespace orel

@@ -1,0 +1,68 @@
+#pragma once
+// The one prompt dialog: messages, one line of typed input, a key to capture,
+// or a yes/no question, drawn over the middle of the window.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/geometry.h"
+
+union SDL_Event;
+struct SDL_Renderer;
+
+namespace orel {
+
+struct printer;
+
+enum inputMode : uint8_t { textMode = 0, keyMode = 1, yesNoMode = 2, keySigMode = 3 };
+
+// Where the parts of the dialog go for a viewport and a cell size.
+struct dialogLayout {
+  rect box;
+  int columns = 1;
+  int linesPerColumn = 0;
+  int32_t widestLine = 0;  // c: the widest prompt line in pixels
+  int32_t fieldWidth = 0;  // t: cell width x size
+  std::vector<std::pair<int32_t, int32_t>> linePositions;  // top-left of every prompt line
+  int32_t fieldY = 0;      // top of the input field, below the last prompt line
+};
+
+struct dialog {
+  std::vector<std::string> prompt;
+  std::string input;
+  std::atomic<int> size{0};  // field width in cells and the most bytes input may hold
+  std::function<void(const std::string&)> action;
+  std::atomic<bool> shown{false};
+  bool accept = false;
+  inputMode mode = textMode;
+  std::string dir, ext;
+  bool rejectEmpty = false;
+
+  // Opens the dialog for a new purpose, replacing its whole state.
+  void open(const std::string& text, int fieldSize, std::function<void(const std::string&)> onConfirm);
+  void message(const std::string& text) { open(text, 0, nullptr); }
+  void messageIfErr(const error& err) {
+    if (err) message(err.text);
+  }
+
+  // Key handling without SDL: keyCode is an SDL key code, ctrlHeld the Control state.
+  void keyPressed(int32_t keyCode, bool ctrlHeld);
+  void typed(const std::string& text);
+
+  // SDL entry points while shown.
+  void keyboardEvent(const SDL_Event& e);
+  void textInput(const SDL_Event& e);
+
+  dialogLayout layout(int32_t viewW, int32_t viewH, int32_t cellW, int32_t cellH, int32_t margin) const;
+  void draw(printer& p, SDL_Renderer* renderer);
+
+ private:
+  void close() { shown = false; }
+  void confirm();
+};
+
+}  // namespace orel

@@ -1,0 +1,61 @@
+// The dialog's SDL input and drawing.
+
+#include <SDL.h>
+
+#include <chrono>
+
+#include "app/globals.h"
+#include "ui/dialog.h"
+#include "ui/printer.h"
+
+namespace orel {
+
+namespace {
+
+void setColor(SDL_Renderer* r, rgba c) { SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a); }
+
+void fill(SDL_Renderer* r, int32_t x, int32_t y, int32_t w, int32_t h) {
+  SDL_Rect rc{x, y, w, h};
+  SDL_RenderFillRect(r, &rc);
+}
+
+}  // namespace
+
+void dialog::keyboardEvent(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN) return;
+  keyPressed(e.key.keysym.sym, (e.key.keysym.mod & KMOD_CTRL) != 0);
+}
+
+void dialog::textInput(const SDL_Event& e) { typed(e.text.text); }
+
+void dialog::draw(printer& p, SDL_Renderer* r) {
+  if (!shown) return;
+  int vw = 0, vh = 0;
+  SDL_Rect view;
+  SDL_RenderGetViewport(r, &view);
+  vw = view.w;
+  vh = view.h;
+  const int32_t m = globals::margin;
+  dialogLayout l = layout(vw, vh, p.cell.w, p.cell.h, m);
+
+  setColor(r, globals::colorFg);
+  fill(r, l.box.x - 2, l.box.y - 2, l.box.w + 4, l.box.h + 4);
+  setColor(r, globals::colorBg1);
+  fill(r, l.box.x, l.box.y, l.box.w, l.box.h);
+
+  for (size_t k = 0; k < prompt.size(); k++) p.draw(r, prompt[k], l.linePositions[k].first, l.linePositions[k].second);
+
+  if (size > 0) {
+    int32_t x0 = vw / 2 - l.fieldWidth / 2;
+    setColor(r, globals::colorBg2);
+    fill(r, x0 - m / 2, l.fieldY, l.fieldWidth + m, m + p.cell.h);
+    std::string text = input;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    if (static_cast<int>(input.size()) < size && (ms / 500) % 2 == 0) text += "_";
+    p.draw(r, text, x0, l.fieldY + m / 2);
+  }
+}
+
+}  // namespace orel
