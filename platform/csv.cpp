@@ -187,7 +187,10 @@ std::string formatCSV(const csvRecords& records) {
     for (size_t i = 0; i < record.size(); i++) {
       if (i) out += ',';
       const auto& f = record[i];
-      if (!needsQuotes(f)) {
+      // A record of one empty field would be an empty line, and a first field
+      // starting with "#" a comment: both are quoted so that they read back.
+      bool lostUnquoted = i == 0 && ((record.size() == 1 && f.empty()) || f.starts_with('#'));
+      if (!needsQuotes(f) && !lostUnquoted) {
         out += f;
         continue;
       }

@@ -50,7 +50,8 @@ TEST(Csv, ErrorsNameTheLine) {
 }
 
 TEST(Csv, WritesWhatItReads) {
-  csvRecords records = {{"plain", "", "with,comma"}, {" lead", "q\"uote", "line\nbreak"}, {",", "a b", "x"}};
+  csvRecords records = {{"plain", "", "with,comma"}, {" lead", "q\"uote", "line\nbreak"}, {",", "a b", "x"},
+                        {"#", "#", "x"}};
   std::string text = formatCSV(records);
   EXPECT_EQ(text.substr(0, text.find("\r\n") + 2), "plain,,\"with,comma\"\r\n");
   EXPECT_NE(text.find("\" lead\",\"q\"\"uote\""), std::string::npos);
@@ -58,6 +59,9 @@ TEST(Csv, WritesWhatItReads) {
   auto back = parseCSV(text);
   ASSERT_TRUE(back.ok()) << back.err().text;
   EXPECT_EQ(*back, records);
+  auto single = parseCSV(formatCSV({{""}, {"a"}}));
+  ASSERT_TRUE(single.ok());
+  EXPECT_EQ(*single, (csvRecords{{""}, {"a"}}));
 }
 
 TEST(Csv, ReadsBuiltinAndDiskFiles) {

@@ -1,0 +1,21 @@
+// Settings files from arbitrary bytes: the CSV dialect, then the settings records.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "app/settings.h"
+#include "platform/csv.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto records = orel::parseCSV(text);
+  if (!records.ok()) return 0;
+  // What is read is written back and read again to the same records.
+  auto again = orel::parseCSV(orel::formatCSV(*records));
+  if (!again.ok() || *again != *records) __builtin_trap();
+  orel::settings s;
+  s.applyRecords(*records, [](const std::string&) {});
+  (void)s.parsedMidiOutPortNumbers();
+  return 0;
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds every configuration and runs every test:
+# the unit, integration and end-to-end tests; the unit tests again under
+# AddressSanitizer+UBSan and under ThreadSanitizer; each fuzzer for a short time.
+# Usage: ./test.sh   (FUZZ_SECONDS=N sets each fuzzer's time, default 20)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-20}
+export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="suppressions=$here/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+step() { printf '\n== %s\n' "$*"; }
+
+step "dependencies"
+scripts/install-deps.sh --test
+scripts/fetch-font.sh
+
+step "build"
+scripts/build.sh build
+step "tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+step "build with AddressSanitizer and UndefinedBehaviorSanitizer"
+scripts/build.sh build-asan -DORELUNE_SANITIZE=address -DORELUNE_BENCH=OFF
+step "unit tests under AddressSanitizer"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
+
+step "build with ThreadSanitizer"
+scripts/build.sh build-tsan -DORELUNE_SANITIZE=thread -DORELUNE_BENCH=OFF
+step "unit and integration tests under ThreadSanitizer"
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L 'unit|integration'
+
+step "fuzzers (${fuzz_seconds}s each)"
+scripts/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DORELUNE_FUZZ=ON -DORELUNE_TESTS=OFF -DORELUNE_BENCH=OFF
+for fuzzer in build-fuzz/fuzz/fuzz_*; do
+  [[ -x "$fuzzer" ]] || continue
+  name=$(basename "$fuzzer")
+  corpus=$(mktemp -d)
+  [[ -d "fuzz/corpus/$name" ]] && cp -r "fuzz/corpus/$name/." "$corpus/"
+  echo "-- $name"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    -detect_leaks=0 "$corpus" 2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
+  rm -rf "$corpus"
+done
+
+step "all tests passed"

@@ -1,0 +1,172 @@
+"""Drives the real program under a private Xvfb display for end-to-end tests."""
+
+import argparse
+import ctypes
+import ctypes.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def parse_args():
+    p = argparse.ArgumentParser()
+    p.add_argument("--program", required=True)
+    p.add_argument("--tool", required=True)
+    p.add_argument("--source", required=True)
+    return p.parse_args()
+
+
+class Display:
+    """A private Xvfb server; DISPLAY is set for the children while it runs."""
+
+    def __init__(self, width=1600, height=900):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_fd)
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name, SDL_VIDEODRIVER="x11")
+        self.env.pop("SDL_AUDIODRIVER", None)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+    def xdotool(self, *args, check=True):
+        return subprocess.run(["xdotool", *args], env=self.env, check=check, capture_output=True, text=True)
+
+
+def send_close_request(display_name, window_id):
+    """Sends WM_DELETE_WINDOW, as a window manager does when the user closes a window."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+    dpy = xlib.XOpenDisplay(display_name.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display_name)
+    ev = ClientMessage()
+    ev.type = 33  # ClientMessage
+    ev.window = window_id
+    ev.message_type = xlib.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    ev.format = 32
+    ev.data[0] = xlib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    ev.data[1] = 0  # CurrentTime
+    xlib.XSendEvent(dpy, window_id, 0, 0, ctypes.byref(ev))
+    xlib.XFlush(dpy)
+    xlib.XCloseDisplay(dpy)
+
+
+class Workdir:
+    """A working directory for one run: the data tree is taken from it."""
+
+    def __init__(self, source, font=True, config=True):
+        self.path = tempfile.mkdtemp(prefix="orelune-e2e-")
+        if font:
+            os.makedirs(os.path.join(self.path, "assets"))
+            shutil.copy(os.path.join(source, "assets", "RobotoMono-Regular.ttf"), os.path.join(self.path, "assets"))
+        if config:
+            shutil.copytree(os.path.join(source, "config"), os.path.join(self.path, "config"))
+
+    def file(self, *parts):
+        return os.path.join(self.path, *parts)
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Program:
+    """The program running in a working directory on a display."""
+
+    def __init__(self, program, display, workdir, args=()):
+        self.display = display
+        self.stderr_path = os.path.join(workdir.path, "stderr.txt")
+        self.stderr_file = open(self.stderr_path, "wb")
+        env = dict(display.env, ORELUNE_MIDI_API=os.environ.get("ORELUNE_MIDI_API", "none"))
+        self.proc = subprocess.Popen([program, *args], cwd=workdir.path, env=env,
+                                     stdout=subprocess.DEVNULL, stderr=self.stderr_file)
+        self.window = None
+
+    def wait_for_window(self, title="Orelune", timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.proc.poll() is not None:
+                raise AssertionError(f"program exited with {self.proc.returncode}: {self.stderr()}")
+            r = self.display.xdotool("search", "--name", f"^{title}$", check=False)
+            ids = r.stdout.split()
+            if ids:
+                self.window = int(ids[0])
+                # Wait until it is mapped so that input reaches it.
+                self.display.xdotool("windowfocus", "--sync", str(self.window), check=False)
+                return self.window
+            time.sleep(0.1)
+        raise AssertionError("no window titled " + title)
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def close(self, timeout=20):
+        send_close_request(self.display.name, self.window)
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            raise AssertionError("program did not end after the close request")
+
+    def wait(self, timeout=20):
+        return self.proc.wait(timeout=timeout)
+
+    def stderr(self):
+        self.stderr_file.flush()
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def kill(self):
+        if self.alive():
+            self.proc.kill()
+            self.proc.wait()
+
+
+def screenshot_rgb(display, window):
+    """The window's pixels as (width, height, bytes of RGB triples)."""
+    geometry = display.xdotool("getwindowgeometry", "--shell", str(window)).stdout
+    values = dict(line.split("=") for line in geometry.split())
+    w, h = int(values["WIDTH"]), int(values["HEIGHT"])
+    raw = subprocess.run(["import", "-window", str(window), "-depth", "8", "rgb:-"], env=display.env,
+                         check=True, capture_output=True).stdout
+    return w, h, raw
+
+
+def run(test):
+    """Runs one test function with a display, reporting failure through the exit status."""
+    args = parse_args()
+    display = Display()
+    try:
+        test(args, display)
+    except AssertionError as e:
+        print("FAIL:", e, file=sys.stderr)
+        sys.exit(1)
+    finally:
+        display.close()
+    print("ok")
