@@ -6,7 +6,7 @@ namespace orel {
 
 namespace {
 
-constexpr int32_t keyReturn = '\r', keyEscape = 27, keyBackspace = 8;
+constexpr int32_t keyReturn = '\r', keyEscape = 27, keyBackspace = 8, keyTab = '\t';
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -38,6 +38,8 @@ void dialog::open(const std::string& text, int fieldSize, std::function<void(con
   dir.clear();
   ext.clear();
   rejectEmpty = false;
+  targets.reset();
+  curTargets.clear();
   shown = true;
 }
 
@@ -53,6 +55,12 @@ void dialog::keyPressed(int32_t keyCode, bool ctrlHeld) {
       if (keyCode == keyBackspace) {
         if (ctrlHeld) input.clear();
         else popLastCharacter(input);
+        updateCurTargets();
+      } else if (keyCode == keyTab) {
+        if (!curTargets.empty()) {
+          input = curTargets.front().display;
+          updateCurTargets();
+        }
       } else if (keyCode == keyReturn) {
         if (!(rejectEmpty && input.empty())) confirm();
       } else if (keyCode == keyEscape) {
@@ -74,6 +82,7 @@ void dialog::typed(const std::string& text) {
   if (mode != textMode || !accept) return;
   if (input.size() + text.size() > static_cast<size_t>(std::max(0, size.load()))) return;
   input += text;
+  updateCurTargets();
 }
 
 dialogLayout dialog::layout(int32_t vw, int32_t vh, int32_t cw, int32_t ch, int32_t m) const {

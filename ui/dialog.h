@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/geometry.h"
+#include "ui/completion.h"
 
 union SDL_Event;
 struct SDL_Renderer;
@@ -41,6 +43,8 @@ struct dialog {
   inputMode mode = textMode;
   std::string dir, ext;
   bool rejectEmpty = false;
+  std::optional<std::vector<tabTarget>> targets;  // the completion list, if the prompt has one
+  std::vector<tabTarget> curTargets;              // the entries matching the input, best first
 
   // Opens the dialog for a new purpose, replacing its whole state.
   void open(const std::string& text, int fieldSize, std::function<void(const std::string&)> onConfirm);
@@ -48,6 +52,18 @@ struct dialog {
   void messageIfErr(const error& err) {
     if (err) message(err.text);
   }
+
+  void updateCurTargets() { curTargets = targets ? matchTargets(*targets, input) : std::vector<tabTarget>{}; }
+
+  // Typed readers: each checks the confirmed input and shows its own error message.
+  void getInt(const std::string& prompt, int64_t lowest, int64_t highest, std::function<void(int64_t)> onValue);
+  void getFloat(const std::string& prompt, double lowest, double highest, std::function<void(double)> onValue);
+  void getNamedInts(const std::string& prompt, std::vector<int64_t> lowest, std::vector<tabTarget> completions,
+                    std::function<void(std::vector<int64_t>)> onValues);
+  void getPath(const std::string& prompt, const std::string& dirName, const std::string& suffix, bool complete,
+               std::function<void(const std::string&)> onPath);
+  // A yes/no question: "y" or Enter runs the action.
+  void askYesNo(const std::string& question, std::function<void()> onYes);
 
   // Key handling without SDL: keyCode is an SDL key code, ctrlHeld the Control state.
   void keyPressed(int32_t keyCode, bool ctrlHeld);

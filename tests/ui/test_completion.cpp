@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/test_support.h"
+#include "ui/completion.h"
+
+namespace orel {
+namespace {
+
+std::vector<std::string> displays(const std::vector<tabTarget>& t) {
+  std::vector<std::string> out;
+  for (const auto& e : t) out.push_back(e.display);
+  return out;
+}
+
+std::vector<tabTarget> targetsOf(std::initializer_list<const char*> names) {
+  std::vector<tabTarget> t;
+  for (const char* n : names) t.push_back({n, n});
+  return t;
+}
+
+TEST(Completion, SplitWords) {
+  using words = std::vector<std::string>;
+  EXPECT_EQ(splitWords("Metronome Click"), (words{"metronome", "click"}));
+  EXPECT_EQ(splitWords("HighQ"), (words{"high", "q"}));
+  EXPECT_EQ(splitWords("MT-32"), (words{"mt", "32"}));
+  EXPECT_EQ(splitWords("Seq Click L"), (words{"seq", "click", "l"}));
+  EXPECT_EQ(splitWords("(x)"), (words{"", "x"}));
+  EXPECT_EQ(splitWords("Élan Vital"), (words{"élan", "vital"}));
+  EXPECT_EQ(splitWords(""), words{});
+}
+
+TEST(Completion, MatchGroupsInOrder) {
+  auto metro = targetsOf({"Metronome Click", "Metronome Bell"});
+  EXPECT_EQ(displays(matchTargets(metro, "metro")), (std::vector<std::string>{"Metronome Click", "Metronome Bell"}));
+  EXPECT_EQ(displays(matchTargets(metro, "bell")), std::vector<std::string>{"Metronome Bell"});
+  EXPECT_EQ(displays(matchTargets(metro, "met cl")), std::vector<std::string>{"Metronome Click"});
+  EXPECT_EQ(displays(matchTargets(metro, "METRONOME BELL")), (std::vector<std::string>{"Metronome Bell"}));
+  EXPECT_EQ(matchTargets(metro, "").size(), 2u);
+  EXPECT_EQ(matchTargets(targetsOf({"Scratch Push", "Scratch Pull"}), "s p").size(), 2u);
+  EXPECT_EQ(matchTargets(targetsOf({"HighQ"}), "high q").size(), 1u);
+  EXPECT_EQ(matchTargets(targetsOf({"MT-32"}), "x y").size(), 0u);
+  // Exact comes before a prefix match earlier in the list.
+  EXPECT_EQ(displays(matchTargets(targetsOf({"Bass Drum 1", "Bass"}), "bass")),
+            (std::vector<std::string>{"Bass", "Bass Drum 1"}));
+}
+
+TEST(Completion, PathTargets) {
+  std::string dir = testing::makeTempDir();
+  for (const char* name : {"a.csv", "b.CSV", "notes.txt"}) std::ofstream(dir + "/" + name) << "";
+  EXPECT_EQ(displays(pathTargets(dir, ".csv")), std::vector<std::string>{"a.csv"});
+  EXPECT_EQ(pathTargets(dir, "").size(), 3u);
+  EXPECT_TRUE(pathTargets(dir + "/missing", ".csv").empty());
+}
+
+}  // namespace
+}  // namespace orel

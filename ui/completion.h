@@ -1,0 +1,31 @@
+#pragma once
+// Completion of names and paths in the dialog.
+
+#include <string>
+#include <vector>
+
+namespace orel {
+
+struct tabTarget {
+  std::string display;  // shown, matched, and copied into the input by Tab
+  std::string value;    // what a reader uses when the entry is chosen
+};
+
+// The names in a directory that end with the suffix (every name for an empty
+// suffix), at most 1000, in the order the system lists them; none when unreadable.
+std::vector<tabTarget> pathTargets(const std::string& dir, const std::string& suffix);
+
+// The entries matching the input, best first: exact, prefix, contained, then by
+// the starts of consecutive words; case is ignored.
+std::vector<tabTarget> matchTargets(const std::vector<tabTarget>& targets, const std::string& input);
+
+// Lower-case words: a word starts at an upper-case letter or digit after a
+// non-start character, or at a letter or digit after a non-word character.
+std::vector<std::string> splitWords(const std::string& text);
+bool canBeWord(char32_t c);
+bool canStartWord(char32_t c);
+
+// Full Unicode lower-casing of UTF-8 text.
+std::string toLowerUtf8(const std::string& text);
+
+}  // namespace orel

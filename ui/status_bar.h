@@ -1,0 +1,41 @@
+#pragma once
+// The status bar: the editor's parameters and flags at the left, posted
+// messages at the right, one at a time for a set duration.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+
+struct SDL_Renderer;
+
+namespace orel {
+
+struct printer;
+
+struct statusBar {
+  using clock = std::chrono::steady_clock;
+
+  orel::rect rect;
+  std::vector<std::function<std::string()>> funcs;
+  std::string msg;
+  std::optional<clock::time_point> msgTime;  // none at start: long past
+  clock::duration msgDuration = std::chrono::seconds(3);
+  bool expiryPending = false;  // a redraw is owed when the message expires
+
+  // The message to show in a frame drawn at `now`, taking the next one from the
+  // status queue when none is showing; empty when none is shown in this frame.
+  std::string currentMessage(clock::time_point now);
+  // Called every main-loop pass: asks for the frame in which a message disappears.
+  void pollExpiry(clock::time_point now, std::atomic<bool>& redraw);
+
+  void draw(printer& p, SDL_Renderer* renderer, std::atomic<bool>& redraw);
+};
+
+statusBar newStatusBar(std::vector<std::function<std::string()>> funcs, int64_t messageSeconds);
+
+}  // namespace orel
