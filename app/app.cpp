@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/globals.h"
+#include "app/midi_ports.h"
 #include "app/must.h"
 #include "app/settings.h"
 #include "editor/patedit.h"
@@ -23,10 +25,14 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/status.h"
+#include "playback/player.h"
 #include "song/song.h"
 #include "tuning/keymap.h"
+#include "tuning/note_entry.h"
 #include "ui/dialog.h"
+#include "ui/menu.h"
 #include "ui/printer.h"
+#include "ui/status_bar.h"
 
 namespace orel {
 
@@ -115,7 +121,11 @@ int runApp(int argc, char** argv) {
   if (!applyProcessValues(cfg))
     dlg.message("Invalid MidiInputChannels setting: " + quote(cfg.MidiInputChannels));
 
-  // 4. MIDI driver, input port and output ports.
+  // 4. MIDI driver, input port and output ports; each output gets the system-on messages.
+  auto opened = openMidiPorts(cfg, [&dlg](const std::string& text) { dlg.message(text); });
+  must(opened.err());
+  std::unique_ptr<midiPorts> ports = std::move(*opened);
+  cleanups.push([&ports] { ports->close(); });
 
   // 5-10. SDL2, window, renderer, SDL2_ttf, font, printer.
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) must(error(sdlError("SDL_Init")));
@@ -161,8 +171,28 @@ int runApp(int argc, char** argv) {
   editor.style = styleFromGlobals();
 
   // 14. The player on its own thread.
+  auto thePlayer = newPlayer(sng, ports->outputList(), true);
+  player& pl = *thePlayer;
+  pl.redrawChan = &redraw;
+  editor.playerSignals = &pl.signal;
+  std::thread playerThread([&pl] { pl.run(); });
+  cleanups.push([&pl, &playerThread] {
+    pl.close();
+    playerThread.join();
+    pl.cleanup();
+  });
 
   // 15-16. The song keymap and the percussion keymap.
+  {
+    auto [km, err] = newKeymap(cfg.DefaultKeymap);
+    if (err) postStatus(err.text);
+    std::lock_guard lock(sng.mu);
+    sng.Keymap = km;
+  }
+  editor.updateRefPitchDisplay();
+  auto [percKeymap, percErr] = newKeymap(cfg.PercussionKeymap);
+  if (percErr) postStatus(percErr.text);
+  percKeymap->isPerc = true;
 
   // 17. The blink task.
   blinkTask blink(dlg, redraw);
@@ -170,7 +200,23 @@ int runApp(int argc, char** argv) {
   // 18-19. Menus with their shortcuts; the status bar.
   globals::running = true;
   globals::keyjazz = false;
-  int32_t menuBarHeight = 0, statusBarHeight = 0;
+  commandTargets targets{dlg, sng, editor, &pl, ports->driver.get(), &percKeymap};
+  menuBar bar;
+  bar.margin = globals::margin;
+  bar.menus = buildCommandTable(targets);
+  bar.init(prn, joinTreePath({"config", "shortcuts.csv"}));
+  statusBar status = newStatusBar(
+      {
+          [&editor] { return "Root: " + editor.refPitchDisplay; },
+          [&editor] { return "Division: " + std::to_string(editor.division); },
+          [&editor] { return "Velocity: " + std::to_string(editor.velocity); },
+          [&editor] { return "Controller: " + std::to_string(editor.controller); },
+          [&sng] { return std::string("Mode: ") + midiModeName(sng.MidiMode); },
+          [&sng] { return "Keymap: " + sng.Keymap->Name; },
+          [&editor] { return std::string(editor.followSong ? "Follow" : ""); },
+          [] { return std::string(globals::keyjazz ? "Keyjazz" : ""); },
+      },
+      cfg.MessageDuration);
 
   // 20. The song named on the command line.
   if (argc > 1) loadCommandLineSong(argv[1], sng, dlg);
@@ -183,16 +229,28 @@ int runApp(int argc, char** argv) {
       redraw = true;
       switch (e.type) {
         case SDL_MOUSEMOTION:
-          if (!dlg.shown) editor.mouseMotion(e);
+          if (!dlg.shown) {
+            bar.mouseMotion(e);
+            editor.mouseMotion(e);
+          }
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-          if (!dlg.shown) editor.mouseButton(e);
-          else if (e.button.state == SDL_PRESSED) dlg.shown = false;
+          if (!dlg.shown) {
+            if (!bar.shown()) editor.mouseButton(e);
+            bar.mouseButton(e);
+          } else if (e.button.state == SDL_PRESSED) {
+            dlg.shown = false;
+          }
           break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-          if (dlg.shown) dlg.keyboardEvent(e);
+          if (dlg.shown) {
+            dlg.keyboardEvent(e);
+          } else if (!bar.keyboardEvent(e)) {
+            keymapKeyboardEvent(*sng.Keymap, e, editor, &pl, globals::keyjazz);
+            keymapKeyboardEvent(*percKeymap, e, editor, &pl, globals::keyjazz);
+          }
           break;
         case SDL_TEXTINPUT:
           if (dlg.shown) dlg.textInput(e);
@@ -209,6 +267,11 @@ int runApp(int argc, char** argv) {
       if (!globals::running) break;
     }
 
+    drainMidiInput(ports->inputQueue,
+                   {[&dlg] { return dlg.shown.load(); }, [&dlg](const midiBytes& m) { dlg.midiEvent(m); },
+                    [&](const midiBytes& m) { keymapMidiEvent(*sng.Keymap, m, editor, &pl, globals::keyjazz); },
+                    [&redraw] { redraw = true; }});
+
     // The key that opened a dialog in this pass is not typed into it.
     dlg.accept = dlg.shown;
 
@@ -219,10 +282,14 @@ int runApp(int argc, char** argv) {
       SDL_RenderClear(renderer);
       SDL_Rect view;
       SDL_RenderGetViewport(renderer, &view);
-      editor.draw(renderer, {0, menuBarHeight, view.w, view.h - menuBarHeight - statusBarHeight}, 0);
+      int32_t menuBarHeight = bar.height(), statusBarHeight = status.rect.h;
+      editor.draw(renderer, {0, menuBarHeight, view.w, view.h - menuBarHeight - statusBarHeight}, pl.lastTick);
+      status.draw(prn, renderer, redraw);
+      bar.draw(prn, renderer);
       dlg.draw(prn, renderer);
       SDL_RenderPresent(renderer);
     }
+    status.pollExpiry(statusBar::clock::now(), redraw);
     std::this_thread::sleep_for(period);
   }
 

@@ -82,6 +82,59 @@ struct patternEditor {
   void mouseButton(const SDL_Event& e);
   void mouseWheel(const SDL_Event& e);
   void draw(SDL_Renderer* renderer, rect area, int64_t playPos);
+
+  // Editing, clipboard, history and transforms
+  // Every change to the song is one editAction, recorded and applied by
+  // doNewEditAction; applying takes the song's mutex. The history's bookkeeping:
+  // the running sum of the entries' sizes, and the count of dropped oldest
+  // entries still at the front of `history` (they are erased in batches, so
+  // that dropping one entry does not move the whole list). historyIndex counts
+  // the live entries only.
+  int64_t historyTotal = 0;
+  size_t historyBase = 0;
+
+  // Undo history (editor/history.cpp).
+  void doNewEditAction(editAction a);
+  void doEditAction(const editAction& a);
+  error undo();
+  error redo();
+  int64_t getHistorySize();
+  int historyLength();                    // live entries
+  const editAction& historyEntry(int i);  // live entry i, oldest first
+  void removeTrack(const track& record, int indexCorrection);
+  void addTrack(const track& record);
+  void addEvent(const trackEvent& e);
+  void removeEvent(const trackEvent& e);
+  void applyTickShift(const tickShift& s);
+  void applyTrackShift(int min, int max, int offset);
+
+  // Events and time (editor/patedit_edit.cpp).
+  void writeEvent(trackEvent e);
+  void writeSingleEvent(const trackEvent& e, int trackIndex, editAction& a);
+  void deleteSelectedEvents();
+  void insertDivision();
+  void deleteDivision();
+  void doNewTickShift(int direction);
+
+  // Clipboard (editor/patedit_clipboard.cpp).
+  void copy();
+  void cut();
+  void paste(bool mix);
+
+  // Tracks (editor/patedit_tracks.cpp).
+  void setTrackChannel(uint8_t channel);
+  void insertTracks();
+  void deleteTracks();
+  void shiftTracks(int offset);
+
+  // Selection transforms and the reference pitch (editor/transform_*.cpp).
+  void transposeSelection(double interval);
+  void multiplySelection(double factor);
+  void varySelection(double magnitude);
+  void interpolateSelection();
+  void modifyRefPitch(double delta);
+  void captureRefPitch();
+  void updateRefPitchDisplay();
 };
 
 }  // namespace orel

@@ -6,7 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/error.h"
 
 namespace orel {
 
@@ -92,6 +95,10 @@ struct song {
   song(const song&) = delete;
   song& operator=(const song&) = delete;
 
+  // The song file (song/song_file.cpp): write appends the compressed file to the
+  // sink; read replaces the contents only when the whole source decoded.
+  error write(std::string& sink);
+  error read(std::string_view source);
   // Output indices the song plays to: 0, then every output event's index at its first appearance.
   std::vector<int> usedOutputs() const;
   // Moves the contents of another song into this one; the object itself stays.

@@ -78,6 +78,17 @@ void dialog::keyPressed(int32_t keyCode, bool ctrlHeld) {
   }
 }
 
+void dialog::keyAnswered(const std::string& keyText) {
+  if (mode != keyMode) return;
+  input = keyText;
+  confirm();
+}
+
+void dialog::midiEvent(const std::vector<uint8_t>& msg) {
+  if (mode != keyMode || msg.size() < 3) return;
+  if ((msg[0] & 0xF0) == 0x90 && msg[2] > 0) keyAnswered("m" + std::to_string(msg[1]));
+}
+
 void dialog::typed(const std::string& text) {
   if (mode != textMode || !accept) return;
   if (input.size() + text.size() > static_cast<size_t>(std::max(0, size.load()))) return;

@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/geometry.h"
+#include "tuning/pitch.h"
 #include "ui/completion.h"
 
 union SDL_Event;
@@ -19,6 +20,7 @@ struct SDL_Renderer;
 namespace orel {
 
 struct printer;
+struct keymap;
 
 enum inputMode : uint8_t { textMode = 0, keyMode = 1, yesNoMode = 2, keySigMode = 3 };
 
@@ -62,12 +64,21 @@ struct dialog {
                     std::function<void(std::vector<int64_t>)> onValues);
   void getPath(const std::string& prompt, const std::string& dirName, const std::string& suffix, bool complete,
                std::function<void(const std::string&)> onPath);
+  void getTempo(const std::string& prompt, double lowest, double highest, std::function<void(double)> onTempo,
+                std::function<void(uint64_t, uint64_t)> onRatio);
+  void getInterval(const std::string& prompt, const keymap* km, std::function<void(pitchPtr)> onInterval);
+  // A prompt answered by the next key (or MIDI note-on) pressed; Escape cancels.
+  void askKey(const std::string& prompt, std::function<void(const std::string&)> onKey);
   // A yes/no question: "y" or Enter runs the action.
   void askYesNo(const std::string& question, std::function<void()> onYes);
 
   // Key handling without SDL: keyCode is an SDL key code, ctrlHeld the Control state.
   void keyPressed(int32_t keyCode, bool ctrlHeld);
   void typed(const std::string& text);
+  // In keyMode: the key's text (as note entry names it) answers the prompt.
+  void keyAnswered(const std::string& keyText);
+  // MIDI input while shown: in keyMode a note-on answers with "m<note>".
+  void midiEvent(const std::vector<uint8_t>& message);
 
   // SDL entry points while shown.
   void keyboardEvent(const SDL_Event& e);

@@ -83,6 +83,40 @@ void dialog::getPath(const std::string& prompt, const std::string& dirName, cons
   rejectEmpty = true;
 }
 
+void dialog::getTempo(const std::string& prompt, double lowest, double highest, std::function<void(double)> onTempo,
+                      std::function<void(uint64_t, uint64_t)> onRatio) {
+  open(prompt, 8, [this, lowest, highest, onTempo, onRatio](const std::string& text) {
+    auto f = parseFloat(text);
+    double v = f.err == numError::syntax ? 0 : f.value;
+    if (f.ok() && v >= lowest && v <= highest) {
+      if (onTempo) onTempo(v);
+      return;
+    }
+    auto ratio = parseRatio(text);
+    if (ratio.ok()) {
+      if (onRatio) onRatio(ratio->first, ratio->second);
+      return;
+    }
+    bool tooLarge = !ratio.err().text.starts_with("could not parse ratio");
+    if (!(v >= lowest && v <= highest) || tooLarge)
+      return message("Value must be in range [" + formatFloat2(lowest) + ", " + formatFloat2(highest) + "].");
+    message(ratio.err().text);
+  });
+}
+
+void dialog::getInterval(const std::string& prompt, const keymap* km, std::function<void(pitchPtr)> onInterval) {
+  open(prompt, 10, [this, km, onInterval](const std::string& text) {
+    auto p = parsePitch(text, km);
+    if (!p.ok()) return message(p.err().text);
+    if (onInterval) onInterval(*p);
+  });
+}
+
+void dialog::askKey(const std::string& prompt, std::function<void(const std::string&)> onKey) {
+  open(prompt, 0, std::move(onKey));
+  mode = keyMode;
+}
+
 void dialog::askYesNo(const std::string& question, std::function<void()> onYes) {
   open(question, 0, [onYes](const std::string&) {
     if (onYes) onYes();

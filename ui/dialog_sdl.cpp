@@ -6,6 +6,7 @@
 
 #include "app/globals.h"
 #include "ui/dialog.h"
+#include "ui/menu.h"
 #include "ui/printer.h"
 
 namespace orel {
@@ -21,9 +22,28 @@ void fill(SDL_Renderer* r, int32_t x, int32_t y, int32_t w, int32_t h) {
 
 }  // namespace
 
+namespace {
+
+bool isModifierKey(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LSHIFT: case SDLK_RSHIFT:
+    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void dialog::keyboardEvent(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN) return;
-  keyPressed(e.key.keysym.sym, (e.key.keysym.mod & KMOD_CTRL) != 0);
+  SDL_Keycode sym = e.key.keysym.sym;
+  if (mode == keyMode && sym != SDLK_ESCAPE) {
+    if (!isModifierKey(sym)) keyAnswered(formatKeyEvent(e.key, true));
+    return;
+  }
+  keyPressed(sym, (e.key.keysym.mod & KMOD_CTRL) != 0);
 }
 
 void dialog::textInput(const SDL_Event& e) { typed(e.text.text); }

@@ -78,6 +78,42 @@ def send_close_request(display_name, window_id):
     xlib.XCloseDisplay(dpy)
 
 
+class JackServer:
+    """A private JACK server with the dummy backend: the MIDI system of a machine
+    without a sound card, which the program opens as it would ALSA."""
+
+    counter = 0
+
+    def __init__(self):
+        JackServer.counter += 1
+        self.name = f"orelune-e2e-{os.getpid()}-{JackServer.counter}"
+        self.env = dict(os.environ, JACK_DEFAULT_SERVER=self.name, JACK_NO_START_SERVER="1")
+        self.log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(["jackd", "--no-realtime", "--sync", "-d", "dummy", "-r", "48000", "-p", "256"],
+                                     env=self.env, stdout=self.log, stderr=subprocess.STDOUT,
+                                     stdin=subprocess.DEVNULL)
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            if self.proc.poll() is not None:
+                self.log.seek(0)
+                raise RuntimeError("jackd ended: " + self.log.read().decode(errors="replace"))
+            r = subprocess.run(["jack_wait", "-c"], env=self.env, capture_output=True, text=True)
+            if "running" in r.stdout and "not" not in r.stdout:
+                return
+            time.sleep(0.1)
+        self.close()
+        raise RuntimeError("jackd did not start")
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
 class Workdir:
     """A working directory for one run: the data tree is taken from it."""
 
@@ -103,7 +139,8 @@ class Program:
         self.display = display
         self.stderr_path = os.path.join(workdir.path, "stderr.txt")
         self.stderr_file = open(self.stderr_path, "wb")
-        env = dict(display.env, ORELUNE_MIDI_API=os.environ.get("ORELUNE_MIDI_API", "none"))
+        env = dict(display.env, **display.jack.env, ORELUNE_MIDI_API="jack",
+                   ORELUNE_MIDI_CLIENT_NAME=f"orelune-e2e-{os.getpid()}")
         self.proc = subprocess.Popen([program, *args], cwd=workdir.path, env=env,
                                      stdout=subprocess.DEVNULL, stderr=self.stderr_file)
         self.window = None
@@ -162,11 +199,13 @@ def run(test):
     """Runs one test function with a display, reporting failure through the exit status."""
     args = parse_args()
     display = Display()
+    display.jack = JackServer()
     try:
         test(args, display)
     except AssertionError as e:
         print("FAIL:", e, file=sys.stderr)
         sys.exit(1)
     finally:
+        display.jack.close()
         display.close()
     print("ok")

@@ -1,0 +1,156 @@
+#include "app/commands.h"
+
+#include "app/edit_commands.h"
+#include "app/file_commands.h"
+#include "app/globals.h"
+#include "app/midi_ports.h"
+#include "editor/patedit.h"
+#include "playback/player.h"
+#include "song/event_text.h"
+#include "tuning/keymap.h"
+#include "tuning/note_entry.h"
+#include "ui/dialog.h"
+
+namespace orel {
+
+namespace {
+
+// One entry of the table: its label, whether held keys repeat it, its action.
+struct entry {
+  const char* label;
+  bool repeat;
+  std::function<void()> action;
+};
+
+menu makeMenu(const char* label, std::vector<entry> entries) {
+  menu m;
+  m.label = label;
+  for (auto& e : entries) m.items.push_back({.label = e.label, .action = std::move(e.action), .repeat = e.repeat});
+  return m;
+}
+
+void sendToPlayer(player* p, playerSignalType typ, int64_t tick = 0) {
+  if (p) p->signal.send(playerSignal{.typ = typ, .tick = tick});
+}
+
+}  // namespace
+
+std::vector<menu> buildCommandTable(commandTargets& t) {
+  dialog& d = t.dlg;
+  patternEditor& ed = t.editor;
+  player* pl = t.play;
+  auto undoRedo = [&d](error err) { d.messageIfErr(err); };
+
+  std::vector<menu> menus;
+  menus.push_back(makeMenu("File", {
+      {"New", false, [&t, pl] { if (pl) dialogNew(t.dlg, t.sng, t.editor, *pl); }},
+      {"Open...", false, [&t, pl] { if (pl) dialogOpen(t.dlg, t.sng, t.editor, *pl); }},
+      {"Save as...", false, [&t] { dialogSaveAs(t.dlg, t.sng); }},
+      {"Export MIDI...", false, [&t, pl] { if (pl) dialogExportMidi(t.dlg, t.sng, *pl); }},
+      {"Quit", false, [] { globals::running = false; }},
+  }));
+  menus.push_back(makeMenu("Play", {
+      {"From start", false, [pl] { sendToPlayer(pl, signalPlayFrom, 0); }},
+      {"From top of screen", false, [pl, &ed] { sendToPlayer(pl, signalPlayFrom, ed.firstTickOnScreen()); }},
+      {"From cursor", false,
+       [pl, &ed] { sendToPlayer(pl, signalPlayFrom, std::min(ed.cursorTickClick, ed.cursorTickDrag)); }},
+      {"Stop", false,
+       [pl, &t] {
+         if (pl) pl->stop();
+         clearActiveNotes(*t.sng.Keymap);
+         if (t.percKeymap && *t.percKeymap) clearActiveNotes(**t.percKeymap);
+       }},
+  }));
+  menus.push_back(makeMenu("Select", {
+      {"Previous division", true, [&ed] { ed.moveCursor(0, -1); }},
+      {"Next division", true, [&ed] { ed.moveCursor(0, 1); }},
+      {"Previous track", true, [&ed] { ed.moveCursor(-1, 0); }},
+      {"Next track", true, [&ed] { ed.moveCursor(1, 0); }},
+  }));
+  menus.push_back(makeMenu("Insert", {
+      {"Note...", false, nullptr},
+      {"Drum note...", false, nullptr},
+      {"Note off", false,
+       [&ed] { ed.writeEvent(newTrackEvent(trackEvent{.Type = noteOffEvent}, ed.song->Keymap.get())); }},
+      {"Pitch bend...", false, nullptr},
+      {"Program change...", false, nullptr},
+      {"Tempo change...", false, nullptr},
+      {"Controller change...", false, nullptr},
+      {"Aftertouch...", false, nullptr},
+      {"Text...", false, nullptr},
+      {"Release length...", false, nullptr},
+      {"MIDI channel range...", false, nullptr},
+      {"MIDI output index...", false, nullptr},
+      {"MIDI mode...", false, nullptr},
+      {"MT-32 global reverb...", false, nullptr},
+  }));
+  menus.push_back(makeMenu("Edit", {
+      {"Go to beat...", false, [&d, &ed] { dialogGoToBeat(d, ed); }},
+      {"Delete events", false, [&ed] { ed.deleteSelectedEvents(); }},
+      {"Undo", true, [&ed, undoRedo] { undoRedo(ed.undo()); }},
+      {"Redo", true, [&ed, undoRedo] { undoRedo(ed.redo()); }},
+      {"Cut", false, [&ed] { ed.cut(); }},
+      {"Copy", false, [&ed] { ed.copy(); }},
+      {"Paste", false, [&ed] { ed.paste(false); }},
+      {"Mix paste", false, [&ed] { ed.paste(true); }},
+      {"Insert division", false, [&ed] { ed.insertDivision(); }},
+      {"Delete division", false, [&ed] { ed.deleteDivision(); }},
+      {"Transpose...", false, [&d, &ed] { dialogTranpose(d, ed); }},
+      {"Interpolate", false, [&ed] { ed.interpolateSelection(); }},
+      {"Multiply...", false, [&d, &ed] { dialogMultiply(d, ed); }},
+      {"Vary...", false, [&d, &ed] { dialogVary(d, ed); }},
+  }));
+  menus.push_back(makeMenu("Status", {
+      {"Toggle keyjazz", false, [] { globals::keyjazz = !globals::keyjazz; }},
+      {"Decrease octave", true, [&ed] { ed.modifyRefPitch(-12); }},
+      {"Increase octave", true, [&ed] { ed.modifyRefPitch(12); }},
+      {"Capture root pitch", false, [&ed] { ed.captureRefPitch(); }},
+      {"Set velocity...", false, [&d, &ed] { dialogSetVelocity(d, ed); }},
+      {"Set controller...", false, nullptr},
+      {"Set division...", false, [&d, &ed] { dialogSetDivision(d, ed); }},
+      {"Decrease division", true, [&ed] { ed.addDivision(-1); }},
+      {"Increase division", true, [&ed] { ed.addDivision(1); }},
+      {"Halve division", false, [&ed] { ed.multiplyDivision(0.5); }},
+      {"Double division", false, [&ed] { ed.multiplyDivision(2); }},
+      {"Toggle song follow", false, [&ed] { ed.followSong = !ed.followSong; }},
+  }));
+  menus.push_back(makeMenu("Keymap", {
+      {"Load...", false, nullptr},
+      {"Save as...", false, nullptr},
+      {"Import Scala scale...", false, nullptr},
+      {"Remap key...", false, nullptr},
+      {"Generate equal division...", false, nullptr},
+      {"Generate rank-2 scale...", false, nullptr},
+      {"Generate isomorphic layout...", false, nullptr},
+      {"Display as CSV", false, nullptr},
+      {"Change key signature...", false, nullptr},
+  }));
+  menus.push_back(makeMenu("Track", {
+      {"Set channel...", false, [&d, &ed] { dialogTrackSetChannel(d, ed); }},
+      {"Insert", false, [&ed] { ed.insertTracks(); }},
+      {"Delete", false, [&ed] { ed.deleteTracks(); }},
+      {"Move left", true, [&ed] { ed.shiftTracks(-1); }},
+      {"Move right", true, [&ed] { ed.shiftTracks(1); }},
+  }));
+  auto messageTo = [&d](const std::string& text) { d.message(text); };
+  menus.push_back(makeMenu("MIDI", {
+      {"Display available inputs", false,
+       [&t, messageTo] {
+         if (t.driver) dialogMidiInputs(messageTo, *t.driver);
+       }},
+      {"Display available outputs", false,
+       [&t, messageTo] {
+         if (t.driver) dialogMidiOutputs(messageTo, *t.driver);
+       }},
+      {"Send pitch bend sensitivity RPN", false, [pl] { sendToPlayer(pl, signalBendRPN); }},
+      {"Send system on", false,
+       [pl] {
+         sendToPlayer(pl, signalSystemOn);
+         sendToPlayer(pl, signalBendRPN);
+       }},
+      {"Cycle mode", false, [pl] { sendToPlayer(pl, signalCycleMode); }},
+  }));
+  return menus;
+}
+
+}  // namespace orel

@@ -1,0 +1,32 @@
+#pragma once
+// The command table: the nine menus of the menu bar, each item with its label,
+// whether it repeats while its key is held, and the action bound to the
+// objects it works on.
+
+#include <memory>
+#include <vector>
+
+#include "ui/menu.h"
+
+namespace orel {
+
+struct dialog;
+struct song;
+struct patternEditor;
+struct player;
+struct keymap;
+struct midiDriver;
+
+// The long-lived objects the actions work on; owned by the entry routine.
+struct commandTargets {
+  dialog& dlg;
+  song& sng;
+  patternEditor& editor;
+  player* play = nullptr;         // absent only in tests
+  midiDriver* driver = nullptr;   // absent when no MIDI system could be opened
+  std::shared_ptr<keymap>* percKeymap = nullptr;
+};
+
+std::vector<menu> buildCommandTable(commandTargets& t);
+
+}  // namespace orel

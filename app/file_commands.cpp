@@ -1,0 +1,94 @@
+#include "app/file_commands.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/globals.h"
+#include "editor/patedit.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/status.h"
+#include "playback/export.h"
+#include "playback/player.h"
+#include "song/song.h"
+#include "tuning/keymap.h"
+#include "ui/dialog.h"
+
+namespace orel {
+
+namespace {
+
+// Creates a data-tree directory and its parents; a failure shows up in the
+// following open instead.
+void makeTreeDir(const std::string& name) {
+  std::error_code ignored;
+  std::filesystem::create_directories(joinTreePath({name}), ignored);
+}
+
+void presetInput(dialog& d, const std::string& name) {
+  d.input = name;
+  d.updateCurTargets();
+}
+
+}  // namespace
+
+void dialogNew(dialog& d, song& s, patternEditor& ed, player& p) {
+  d.askYesNo("Create new song? (y/n)", [&s, &ed, &p] {
+    p.stop();
+    p.signal.send({.typ = signalResetVirtual});
+    auto fresh = newSong(s.Keymap);
+    {
+      std::lock_guard lock(s.mu);
+      s.replaceContents(std::move(*fresh));
+    }
+    ed.reset();
+    globals::saveFilename.clear();
+    globals::exportFilename.clear();
+  });
+}
+
+void dialogOpen(dialog& d, song& s, patternEditor& ed, player& p) {
+  d.getPath("Load song:", "saves", ".orel", true, [&d, &s, &ed, &p](const std::string& answer) {
+    std::string name = addSuffixIfMissing(answer, ".orel");
+    auto data = readFile(joinTreePath({"saves", name}));
+    if (!data) return d.message(data.err().text);
+    p.stop();
+    p.signal.send({.typ = signalResetVirtual});
+    if (auto err = s.read(*data)) return d.message(err.text);
+    ed.reset();
+    p.signal.send({.typ = signalSystemOn});
+    p.signal.send({.typ = signalBendRPN});
+    globals::saveFilename = name;
+    globals::exportFilename = replaceSuffix(name, ".orel", ".mid");
+  });
+}
+
+void dialogSaveAs(dialog& d, song& s) {
+  d.getPath("Save song as:", "saves", ".orel", false, [&d, &s](const std::string& answer) {
+    std::string name = addSuffixIfMissing(answer, ".orel");
+    globals::saveFilename = name;
+    if (globals::exportFilename.empty()) globals::exportFilename = replaceSuffix(name, ".orel", ".mid");
+    makeTreeDir("saves");
+    std::string data;
+    if (auto err = s.write(data)) return d.message(err.text);
+    if (auto err = writeFileAtomic(joinTreePath({"saves", name}), data)) return d.message(err.text);
+    statusf("Wrote %s.", name.c_str());
+  });
+  presetInput(d, globals::saveFilename);
+}
+
+void dialogExportMidi(dialog& d, song& s, player& p) {
+  d.getPath("Export song as:", "exports", ".mid", false, [&d, &s, &p](const std::string& answer) {
+    std::string name = addSuffixIfMissing(answer, ".mid");
+    globals::exportFilename = name;
+    if (globals::saveFilename.empty()) globals::saveFilename = replaceSuffix(name, ".mid", ".orel");
+    p.stop();
+    makeTreeDir("exports");
+    if (auto err = exportSMF(s, joinTreePath({"exports", name}))) return d.message(err.text);
+    statusf("Wrote %s.", name.c_str());
+  });
+  presetInput(d, globals::exportFilename);
+}
+
+}  // namespace orel

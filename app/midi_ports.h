@@ -1,0 +1,67 @@
+#pragma once
+// The MIDI ports of the program: opening them at start-up, the input queue
+// between RtMidi's thread and the main loop, draining it each pass, the two
+// listing commands, and closing everything on exit.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/midi_rtmidi.h"
+#include "platform/midi_writer.h"
+#include "platform/queue.h"
+
+namespace orel {
+
+struct settings;
+
+using messageFunc = std::function<void(const std::string&)>;
+using midiBytes = std::vector<uint8_t>;
+
+struct midiPorts {
+  static constexpr size_t inputQueueCapacity = 100;
+
+  std::unique_ptr<midiDriver> driver;
+  boundedQueue<midiBytes> inputQueue{inputQueueCapacity};
+  std::shared_ptr<midiInPort> input;                    // none, or the port of MidiInPortNumber
+  std::vector<std::shared_ptr<midiOutPort>> outPorts;   // in the order opened
+  std::vector<std::unique_ptr<midiWriter>> writers;     // the output list; never empty once opened
+
+  midiPorts() = default;
+  midiPorts(const midiPorts&) = delete;
+  midiPorts& operator=(const midiPorts&) = delete;
+  ~midiPorts() { close(); }
+
+  // The writers for newPlayer, in output-index order.
+  std::vector<midiWriter*> outputList() const;
+  // The output ports in reverse order of opening, then the input (its callback
+  // cancelled first), then the driver. Errors are ignored; closing twice is harmless.
+  void close();
+};
+
+// Opens the ports the settings choose. A port list that cannot be read or a
+// port that cannot be opened or listened to is returned as the (fatal) error;
+// bad indices and an unparsable MidiOutPortNumber only go to `message`. Every
+// opened output gets the General MIDI system-on messages.
+result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const messageFunc& message);
+
+// Where drained input goes during one main-loop pass.
+struct midiInputSinks {
+  std::function<bool()> dialogShown;
+  std::function<void(const midiBytes&)> toDialog;   // every message while the dialog is shown
+  std::function<void(const midiBytes&)> toKeymap;   // note-ons and note-offs otherwise
+  std::function<void()> requestRedraw;              // after each message given to the dialog
+};
+
+// Takes every queued message without waiting.
+void drainMidiInput(boundedQueue<midiBytes>& queue, const midiInputSinks& sinks);
+
+// The listing commands: "Available MIDI inputs:" (outputs:) and one "[%d] %s"
+// line per port, as one message; a listing that fails shows its error.
+void dialogMidiInputs(const messageFunc& message, midiDriver& driver);
+void dialogMidiOutputs(const messageFunc& message, midiDriver& driver);
+
+}  // namespace orel

@@ -1,0 +1,129 @@
+// Load and save of a large song, an edit into a large song with a full history,
+// and interpolation over a long selection.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "editor/patedit.h"
+#include "song/song.h"
+#include "tuning/keymap.h"
+
+namespace orel {
+namespace {
+
+constexpr int eventCount = 100000;
+
+// 100,000 events of mixed kinds on eight tracks, and a keymap of 41 keys.
+std::unique_ptr<song> bigSong() {
+  auto km = newEmptyKeymap("bench");
+  for (int i = 0; i < 41; i++) {
+    auto p = std::make_shared<pitchSrc>();
+    p->Float = 12;
+    p->Ints[0] = i;
+    p->Ints[1] = 41;
+    p->IsEdx = true;
+    km->Items.push_back({"K" + std::to_string(i), i % 10 == 9, 0, "n" + std::to_string(i), p});
+  }
+  auto s = newSong(km);
+  s->Title = "A big song & more";
+  s->Tracks.clear();
+  for (int t = 0; t < 8; t++) s->Tracks.push_back(newTrack(t));
+  for (int i = 0; i < eventCount; i++) {
+    trackEvent e;
+    e.Tick = static_cast<int64_t>(i / 8) * 240;
+    e.track = i % 8;
+    switch (i % 4) {
+      case 0: e.Type = noteOnEvent; e.FloatData = 48 + (i % 37) * 0.29268292682926833; e.ByteData1 = 100; break;
+      case 1: e.Type = controlChangeEvent; e.ByteData1 = 7; e.ByteData2 = static_cast<uint8_t>(i % 128); break;
+      case 2: e.Type = pitchBendEvent; e.FloatData = 60.123456789 + i % 5; break;
+      case 3: e.Type = textEvent; e.ByteData1 = 1; e.TextData = "lyric <" + std::to_string(i) + ">"; break;
+    }
+    s->Tracks[static_cast<size_t>(e.track)]->Events.push_back(e);
+  }
+  return s;
+}
+
+void BM_SongWrite(benchmark::State& state) {
+  auto s = bigSong();
+  for (auto _ : state) {
+    std::string sink;
+    if (s->write(sink)) state.SkipWithError("write failed");
+    benchmark::DoNotOptimize(sink.data());
+  }
+}
+BENCHMARK(BM_SongWrite)->Unit(benchmark::kMillisecond);
+
+void BM_SongRead(benchmark::State& state) {
+  auto s = bigSong();
+  std::string file;
+  (void)s->write(file);
+  state.counters["fileBytes"] = static_cast<double>(file.size());
+  auto target = newSong();
+  for (auto _ : state)
+    if (target->read(file)) state.SkipWithError("read failed");
+}
+BENCHMARK(BM_SongRead)->Unit(benchmark::kMillisecond);
+
+// A note written into the big song while the history holds entries up to its default limit.
+void BM_EditIntoFullHistory(benchmark::State& state) {
+  auto s = bigSong();
+  patternEditor ed;
+  ed.song = s.get();
+  ed.historySizeLimit = 10000000;
+  trackEvent note;
+  note.Type = noteOnEvent;
+  note.FloatData = 60;
+  note.ByteData1 = 100;
+  int64_t tick = 0;
+  auto write = [&] {
+    ed.cursorTickClick = ed.cursorTickDrag = tick;
+    tick += 240;
+    note.track = static_cast<int>(tick / 240 % 8);
+    ed.writeEvent(note);
+  };
+  // Fill the history with small entries that change nothing (a move left of the first track).
+  editAction filler;
+  filler.trackShift = trackShift{0, 0, -1};
+  while (ed.getHistorySize() + 16 <= ed.historySizeLimit) ed.doNewEditAction(filler);
+  for (auto _ : state) write();
+  state.counters["historyEntries"] = ed.historyLength();
+}
+BENCHMARK(BM_EditIntoFullHistory)->Unit(benchmark::kMicrosecond);
+
+// Interpolation of controllers and of two notes over 100,000 ticks, at division 4
+// and at division 960 (one row per tick), undone after each run.
+void BM_InterpolateLongSelection(benchmark::State& state) {
+  auto s = newSong();
+  patternEditor ed;
+  ed.song = s.get();
+  ed.historySizeLimit = 10000000;
+  ed.division = static_cast<int>(state.range(0));
+  for (int t = 0; t < 4; t++) {
+    trackEvent a, b;
+    a.Type = b.Type = t % 2 ? controlChangeEvent : noteOnEvent;
+    a.ByteData1 = b.ByteData1 = 7;
+    a.ByteData2 = 0;
+    b.ByteData2 = 127;
+    a.FloatData = 48;
+    b.FloatData = 72;
+    a.Tick = 0;
+    b.Tick = 100000;
+    a.track = b.track = t;
+    s->Tracks[static_cast<size_t>(t)]->Events = {a, b};
+  }
+  ed.cursorTrackClick = 0;
+  ed.cursorTrackDrag = 3;
+  ed.cursorTickClick = 0;
+  ed.cursorTickDrag = 100000;
+  for (auto _ : state) {
+    ed.interpolateSelection();
+    state.PauseTiming();
+    (void)ed.undo();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InterpolateLongSelection)->Arg(4)->Arg(960)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orel

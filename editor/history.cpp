@@ -1,0 +1,237 @@
+// The undo history: recording actions under a size limit, applying them to the
+// song, and undo and redo.
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+#include "editor/patedit.h"
+
+namespace orel {
+
+bool editAction::isNop() const {
+  return beforeTracks.empty() && afterTracks.empty() && beforeEvents.empty() && afterEvents.empty() &&
+         !trackShift && !tickShift;
+}
+
+int64_t editAction::estimateSize() const {
+  auto entries = beforeTracks.size() + afterTracks.size() + beforeEvents.size() + afterEvents.size();
+  return 16 + 8 * static_cast<int64_t>(entries);
+}
+
+trackShift reverseTrackShift(const trackShift& s) { return {s.min + s.offset, s.max + s.offset, -s.offset}; }
+
+tickShift reverseTickShift(const tickShift& s) { return {s.trackMin, s.trackMax, s.position, -s.offset}; }
+
+editAction editAction::reverse() const {
+  editAction r;
+  r.beforeTracks = afterTracks;
+  r.afterTracks = beforeTracks;
+  r.beforeEvents = afterEvents;
+  r.afterEvents = beforeEvents;
+  if (trackShift) r.trackShift = reverseTrackShift(*trackShift);
+  if (tickShift) r.tickShift = reverseTickShift(*tickShift);
+  return r;
+}
+
+track trackRecord(uint8_t channel, int index) {
+  track t;
+  t.Channel = channel;
+  t.index = index;
+  return t;
+}
+
+namespace {
+
+// Dropped entries are erased once they are this many and at least half the list.
+constexpr size_t compactBatch = 1024;
+
+}  // namespace
+
+// reset() empties the history behind our back; the bookkeeping follows it.
+static void syncBookkeeping(patternEditor& ed) {
+  if (ed.history.empty() || ed.historyBase > ed.history.size()) {
+    ed.historyBase = 0;
+    ed.historyTotal = 0;
+  }
+}
+
+int patternEditor::historyLength() {
+  syncBookkeeping(*this);
+  return static_cast<int>(history.size() - historyBase);
+}
+
+const editAction& patternEditor::historyEntry(int i) { return history[historyBase + static_cast<size_t>(i)]; }
+
+int64_t patternEditor::getHistorySize() {
+  syncBookkeeping(*this);
+  return historyTotal;
+}
+
+void patternEditor::doNewEditAction(editAction a) {
+  if (a.isNop()) return;
+  syncBookkeeping(*this);
+
+  // Drop everything that could still be redone, then append.
+  historyIndex += 1;
+  auto keep = historyBase + static_cast<size_t>(historyIndex);
+  for (size_t i = keep; i < history.size(); i++) historyTotal -= history[i].size;
+  history.erase(history.begin() + static_cast<std::ptrdiff_t>(keep), history.end());
+  history.push_back(std::move(a));
+
+  doEditAction(history.back());
+
+  editAction& added = history.back();
+  if (added.size == 0) added.size = added.estimateSize();
+  historyTotal += added.size;
+  while (historyTotal > historySizeLimit && historyBase < history.size()) {
+    historyTotal -= history[historyBase].size;
+    history[historyBase] = editAction{};  // frees its records now
+    historyBase++;
+    historyIndex--;
+  }
+  if (historyBase == history.size()) {
+    history.clear();
+    historyBase = 0;
+  } else if (historyBase >= compactBatch && historyBase * 2 >= history.size()) {
+    history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(historyBase));
+    historyBase = 0;
+  }
+}
+
+error patternEditor::undo() {
+  syncBookkeeping(*this);
+  if (historyIndex < 0) return error("nothing to undo");
+  editAction reversed = historyEntry(historyIndex).reverse();
+  historyIndex--;
+  doEditAction(reversed);
+  return {};
+}
+
+error patternEditor::redo() {
+  if (historyIndex + 1 >= historyLength()) return error("nothing to redo");
+  historyIndex++;
+  doEditAction(historyEntry(historyIndex));
+  return {};
+}
+
+void patternEditor::removeEvent(const trackEvent& e) {
+  if (e.track < 0 || static_cast<size_t>(e.track) >= song->Tracks.size()) return;
+  auto& events = song->Tracks[static_cast<size_t>(e.track)]->Events;
+  auto it = std::find_if(events.begin(), events.end(), [&](const trackEvent& x) { return x.Tick == e.Tick; });
+  if (it != events.end()) events.erase(it);
+}
+
+namespace {
+
+// Removes many events in one pass per track. For each listed event, the first
+// remaining event of its track at its tick goes, exactly as one removeEvent
+// after another would do, but without rescanning the track for every event.
+void removeEvents(orel::song& s, const std::vector<trackEvent>& list) {
+  std::unordered_map<int, std::unordered_map<int64_t, int>> pending;
+  for (const auto& e : list)
+    if (e.track >= 0 && static_cast<size_t>(e.track) < s.Tracks.size()) pending[e.track][e.Tick]++;
+  for (auto& [trackIndex, ticks] : pending) {
+    auto& events = s.Tracks[static_cast<size_t>(trackIndex)]->Events;
+    auto end = std::remove_if(events.begin(), events.end(), [&](const trackEvent& x) {
+      auto it = ticks.find(x.Tick);
+      if (it == ticks.end() || it->second == 0) return false;
+      it->second--;
+      return true;
+    });
+    events.erase(end, events.end());
+  }
+}
+
+bool hasIndex(const std::vector<track>& records, int index) {
+  return std::any_of(records.begin(), records.end(), [&](const track& r) { return r.index == index; });
+}
+
+// Adds without overflow: a tick near the ends of the range stays at the end.
+int64_t addTicks(int64_t tick, int64_t offset) {
+  int64_t out;
+  if (__builtin_add_overflow(tick, offset, &out)) return offset > 0 ? INT64_MAX : INT64_MIN;
+  return out;
+}
+
+}  // namespace
+
+void patternEditor::removeTrack(const track& record, int indexCorrection) {
+  int pos = record.index - indexCorrection;
+  auto& tracks = song->Tracks;
+  // A song keeps at least one track, whatever an action says.
+  if (pos < 0 || static_cast<size_t>(pos) >= tracks.size() || tracks.size() <= 1) return;
+  tracks.erase(tracks.begin() + pos);
+  fixCursor();
+}
+
+void patternEditor::addTrack(const track& record) {
+  auto& tracks = song->Tracks;
+  int pos = record.index;
+  if (pos < 0 || static_cast<size_t>(pos) > tracks.size()) return;
+  auto t = newTrack(pos);
+  t->Channel = record.Channel;
+  t->Events = record.Events;  // copies: the record stays in the history
+  tracks.insert(tracks.begin() + pos, std::move(t));
+}
+
+void patternEditor::addEvent(const trackEvent& e) {
+  if (e.track < 0 || static_cast<size_t>(e.track) >= song->Tracks.size()) return;
+  song->Tracks[static_cast<size_t>(e.track)]->Events.push_back(e);
+}
+
+void patternEditor::applyTickShift(const tickShift& s) {
+  int last = static_cast<int>(song->Tracks.size()) - 1;
+  for (int i = std::max(0, s.trackMin); i <= std::min(s.trackMax, last); i++)
+    for (auto& e : song->Tracks[static_cast<size_t>(i)]->Events)
+      if (e.Tick >= s.position) e.Tick = addTicks(e.Tick, s.offset);
+}
+
+void patternEditor::applyTrackShift(int min, int max, int offset) {
+  auto& tracks = song->Tracks;
+  int n = static_cast<int>(tracks.size());
+  if (min > max) return;
+  if (offset == -1) {
+    if (min <= 0 || max >= n) return;
+    for (int i = min - 1; i <= max - 1; i++) std::swap(tracks[static_cast<size_t>(i)], tracks[static_cast<size_t>(i) + 1]);
+  } else if (offset == 1) {
+    if (min < 0 || max >= n - 1) return;
+    for (int i = max + 1; i >= min + 1; i--) std::swap(tracks[static_cast<size_t>(i)], tracks[static_cast<size_t>(i) - 1]);
+  } else {
+    return;
+  }
+  for (int* corner : {&cursorTrackClick, &cursorTrackDrag})
+    if (*corner >= min && *corner <= max) *corner += offset;
+}
+
+void patternEditor::doEditAction(const editAction& a) {
+  std::lock_guard lock(song->mu);
+
+  if (a.beforeEvents.size() == 1) removeEvent(a.beforeEvents[0]);
+  else if (!a.beforeEvents.empty()) removeEvents(*song, a.beforeEvents);
+
+  int removed = 0;
+  for (const auto& r : a.beforeTracks) {
+    if (hasIndex(a.afterTracks, r.index)) continue;
+    size_t before = song->Tracks.size();
+    removeTrack(r, removed);
+    if (song->Tracks.size() < before) removed++;
+  }
+
+  for (const auto& r : a.afterTracks) {
+    if (hasIndex(a.beforeTracks, r.index)) {
+      if (r.index >= 0 && static_cast<size_t>(r.index) < song->Tracks.size())
+        song->Tracks[static_cast<size_t>(r.index)]->Channel = r.Channel;
+    } else {
+      addTrack(r);
+    }
+  }
+
+  if (a.tickShift) applyTickShift(*a.tickShift);
+  for (const auto& e : a.afterEvents) addEvent(e);
+  if (a.trackShift) applyTrackShift(a.trackShift->min, a.trackShift->max, a.trackShift->offset);
+
+  if (a.trackShift || !a.beforeTracks.empty() || !a.afterTracks.empty()) song->renumberTracks();
+}
+
+}  // namespace orel

@@ -1,0 +1,53 @@
+// Waiting for a new JACK connection to carry messages. A message sent in the
+// JACK cycle in which its port was connected can be lost, and the first message
+// on a port is the system-on at start-up. RtMidi keeps its JACK client to itself,
+// so a short-lived client of our own reads the server's period; libjack is
+// already loaded with RtMidi and is looked up at run time, not linked again.
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/midi_rtmidi.h"
+
+namespace orel {
+namespace {
+
+using clientOpenFn = void* (*)(const char*, int, int*, ...);
+using clientCloseFn = int (*)(void*);
+using framesFn = uint32_t (*)(void*);
+
+constexpr int jackNoStartServer = 0x01;
+// Used when the period cannot be read: longer than two periods of common setups.
+constexpr auto fallbackWait = std::chrono::milliseconds(100);
+
+}  // namespace
+
+void waitForJackConnection() {
+  void* lib = ::dlopen("libjack.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!lib) lib = ::dlopen("libjack.so.0", RTLD_NOW);
+  if (!lib) {
+    std::this_thread::sleep_for(fallbackWait);
+    return;
+  }
+  auto open = reinterpret_cast<clientOpenFn>(::dlsym(lib, "jack_client_open"));
+  auto close = reinterpret_cast<clientCloseFn>(::dlsym(lib, "jack_client_close"));
+  auto bufferSize = reinterpret_cast<framesFn>(::dlsym(lib, "jack_get_buffer_size"));
+  auto sampleRate = reinterpret_cast<framesFn>(::dlsym(lib, "jack_get_sample_rate"));
+  auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(fallbackWait);
+  if (open && close && bufferSize && sampleRate) {
+    int status = 0;
+    std::string name = midiClientName() + "-sync";
+    if (void* client = open(name.c_str(), jackNoStartServer, &status)) {
+      uint32_t frames = bufferSize(client), rate = sampleRate(client);
+      close(client);
+      if (frames > 0 && rate > 0)
+        wait = std::chrono::nanoseconds(2'000'000'000LL * frames / rate) + std::chrono::milliseconds(1);
+    }
+  }
+  ::dlclose(lib);
+  std::this_thread::sleep_for(wait);
+}
+
+}  // namespace orel

@@ -1,0 +1,257 @@
+#include "platform/midi_rtmidi.h"
+
+#include <rtmidi/RtMidi.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/format.h"
+
+namespace orel {
+
+// What RtMidi reported through its error callback since the last look. With the
+// callback set RtMidi never throws; it only reports here.
+struct rtErrorLog {
+  std::mutex mu;
+  std::string text;
+  bool failed = false;  // an error, not only a warning
+
+  static void callback(RtMidiError::Type type, const std::string& message, void* self) {
+    auto* log = static_cast<rtErrorLog*>(self);
+    std::lock_guard lock(log->mu);
+    if (log->text.empty()) log->text = message;
+    if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) log->failed = true;
+  }
+  // The first report since the last call, and whether it was more than a warning.
+  std::pair<std::string, bool> take() {
+    std::lock_guard lock(mu);
+    auto r = std::pair{std::move(text), failed};
+    text.clear();
+    failed = false;
+    return r;
+  }
+};
+
+struct openPortList {
+  std::mutex mu;
+  std::vector<std::weak_ptr<midiInPort>> ins;
+  std::vector<std::weak_ptr<midiOutPort>> outs;
+};
+
+namespace {
+
+RtMidi::Api rtApi(midiApi api) { return api == midiApi::jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA; }
+
+}  // namespace
+
+result<midiApi> chooseMidiApi() {
+  if (const char* env = std::getenv("ORELUNE_MIDI_API"); env && *env) {
+    std::string v = env;
+    if (v == "alsa") return midiApi::alsa;
+    if (v == "jack") return midiApi::jack;
+    return error("ORELUNE_MIDI_API must be alsa or jack, not " + quote(v));
+  }
+  // Without the sequencer device RtMidi's ALSA client cannot open; JACK may still be there.
+  if (::access("/dev/snd/seq", R_OK | W_OK) == 0) return midiApi::alsa;
+  return midiApi::jack;
+}
+
+std::string midiClientName() {
+  if (const char* env = std::getenv("ORELUNE_MIDI_CLIENT_NAME"); env && *env) return env;
+  return "Orelune";
+}
+
+// ---- input ports ----
+
+midiInPort::midiInPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry)
+    : api_(api), number_(number), name_(std::move(name)), registry_(registry),
+      errors_(std::make_shared<rtErrorLog>()) {}
+
+midiInPort::~midiInPort() { close(); }
+
+bool midiInPort::isOpen() const {
+  std::lock_guard lock(mu_);
+  return in_ != nullptr;
+}
+
+error midiInPort::open() {
+  std::lock_guard lock(mu_);
+  if (in_) return {};
+  auto fail = [&](const std::string& why) {
+    return error(strprintf("can't open MIDI in port %u (%s): %s", number_, name_.c_str(), why.c_str()));
+  };
+  try {
+    auto in = std::make_unique<RtMidiIn>(rtApi(api_), midiClientName());
+    in->setErrorCallback(&rtErrorLog::callback, errors_.get());
+    errors_->take();
+    in->openPort(number_, "in");
+    auto text = errors_->take().first;  // even a warning here means the port is not usable
+    if (!text.empty() || !in->isPortOpen()) return fail(text.empty() ? "the port did not open" : text);
+    in->ignoreTypes(false, false, false);
+    in_ = std::move(in);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  if (auto reg = registry_.lock()) {
+    std::lock_guard rl(reg->mu);
+    reg->ins.push_back(weak_from_this());
+  }
+  return {};
+}
+
+void midiInPort::onMessage(double, std::vector<unsigned char>* message, void* self) {
+  auto* port = static_cast<midiInPort*>(self);
+  if (message && port->receive_) port->receive_(*message);
+}
+
+error midiInPort::listen(receiveFunc receive) {
+  std::lock_guard lock(mu_);
+  if (!in_) return error(strprintf("can't listen on MIDI in port %u (%s): it is not open", number_, name_.c_str()));
+  in_->cancelCallback();
+  receive_ = std::move(receive);
+  errors_->take();
+  in_->setCallback(&midiInPort::onMessage, this);
+  if (auto [text, failed] = errors_->take(); failed)
+    return error(strprintf("can't listen on MIDI in port %u (%s): %s", number_, name_.c_str(), text.c_str()));
+  return {};
+}
+
+void midiInPort::cancel() {
+  std::lock_guard lock(mu_);
+  if (in_) in_->cancelCallback();
+}
+
+void midiInPort::close() {
+  std::unique_ptr<RtMidiIn> in;
+  {
+    std::lock_guard lock(mu_);
+    in = std::move(in_);
+  }
+  if (!in) return;
+  // Closing stops RtMidi's thread, so the receive function is idle afterwards.
+  in->cancelCallback();
+  in->closePort();
+  in.reset();
+}
+
+// ---- output ports ----
+
+midiOutPort::midiOutPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry)
+    : api_(api), number_(number), name_(std::move(name)), registry_(registry),
+      errors_(std::make_shared<rtErrorLog>()) {}
+
+midiOutPort::~midiOutPort() { close(); }
+
+bool midiOutPort::isOpen() const {
+  std::lock_guard lock(mu_);
+  return out_ != nullptr;
+}
+
+error midiOutPort::open() {
+  std::lock_guard lock(mu_);
+  if (out_) return {};
+  auto fail = [&](const std::string& why) {
+    return error(strprintf("can't open MIDI out port %u (%s): %s", number_, name_.c_str(), why.c_str()));
+  };
+  try {
+    auto out = std::make_unique<RtMidiOut>(rtApi(api_), midiClientName());
+    out->setErrorCallback(&rtErrorLog::callback, errors_.get());
+    errors_->take();
+    out->openPort(number_, "out");
+    auto text = errors_->take().first;  // even a warning here means the port is not usable
+    if (!text.empty() || !out->isPortOpen()) return fail(text.empty() ? "the port did not open" : text);
+    out_ = std::move(out);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  if (api_ == midiApi::jack) waitForJackConnection();
+  if (auto reg = registry_.lock()) {
+    std::lock_guard rl(reg->mu);
+    reg->outs.push_back(weak_from_this());
+  }
+  return {};
+}
+
+error midiOutPort::send(std::span<const uint8_t> message) {
+  std::lock_guard lock(mu_);
+  if (!out_) return error("MIDI out port " + std::to_string(number_) + " is not open");
+  out_->sendMessage(message.data(), message.size());
+  if (auto [text, failed] = errors_->take(); !text.empty()) return error(text);
+  return {};
+}
+
+void midiOutPort::close() {
+  std::unique_ptr<RtMidiOut> out;
+  {
+    std::lock_guard lock(mu_);
+    out = std::move(out_);
+  }
+  if (!out) return;
+  out->closePort();
+  out.reset();
+}
+
+// ---- driver ----
+
+result<std::unique_ptr<midiDriver>> midiDriver::create() {
+  auto api = chooseMidiApi();
+  if (!api) return api.err();
+  return std::make_unique<midiDriver>(*api);
+}
+
+midiDriver::midiDriver(midiApi api) : api_(api), opened_(std::make_shared<openPortList>()) {}
+
+midiDriver::~midiDriver() { close(); }
+
+namespace {
+
+// Lists the ports of one direction through a temporary client.
+template <class Rt, class Port>
+result<std::vector<std::shared_ptr<Port>>> listPorts(midiApi api, const std::shared_ptr<openPortList>& registry,
+                                                     const char* dir) {
+  rtErrorLog errors;
+  std::unique_ptr<Rt> client;
+  try {
+    client = std::make_unique<Rt>(rtApi(api), midiClientName());
+  } catch (const std::exception& e) {
+    return error(strprintf("can't open default MIDI %s: %s", dir, e.what()));
+  }
+  client->setErrorCallback(&rtErrorLog::callback, &errors);
+  unsigned count = client->getPortCount();
+  // A missing server is only a warning: it leaves no ports, which is not an error here.
+  if (auto [text, failed] = errors.take(); failed)
+    return error(strprintf("can't get number of %s ports: %s", dir, text.c_str()));
+  std::vector<std::shared_ptr<Port>> ports;
+  for (unsigned i = 0; i < count; i++) {
+    std::string name = client->getPortName(i);
+    errors.take();
+    ports.push_back(std::make_shared<Port>(api, i, std::move(name), registry));
+  }
+  return ports;
+}
+
+}  // namespace
+
+result<std::vector<std::shared_ptr<midiInPort>>> midiDriver::inputs() {
+  return listPorts<RtMidiIn, midiInPort>(api_, opened_, "in");
+}
+
+result<std::vector<std::shared_ptr<midiOutPort>>> midiDriver::outputs() {
+  return listPorts<RtMidiOut, midiOutPort>(api_, opened_, "out");
+}
+
+void midiDriver::close() {
+  std::vector<std::weak_ptr<midiInPort>> ins;
+  std::vector<std::weak_ptr<midiOutPort>> outs;
+  {
+    std::lock_guard lock(opened_->mu);
+    ins.swap(opened_->ins);
+    outs.swap(opened_->outs);
+  }
+  for (auto it = outs.rbegin(); it != outs.rend(); ++it)
+    if (auto p = it->lock()) p->close();
+  for (auto& w : ins)
+    if (auto p = w.lock()) p->close();
+}
+
+}  // namespace orel

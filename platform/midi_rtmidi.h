@@ -1,0 +1,120 @@
+#pragma once
+// The thin layer over RtMidi: choosing the API, listing ports, opening them,
+// receiving and sending raw messages. RtMidi's exceptions and error reports
+// become error values; nothing here throws.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+class RtMidiIn;
+class RtMidiOut;
+
+namespace orel {
+
+enum class midiApi { alsa, jack };
+
+// ORELUNE_MIDI_API ("alsa" or "jack") when set; else ALSA when its sequencer
+// device exists; else JACK (machines without an ALSA sequencer, such as containers).
+result<midiApi> chooseMidiApi();
+
+// The client name every RtMidi client of the program takes: ORELUNE_MIDI_CLIENT_NAME
+// when set (so parallel runs can keep their JACK clients apart), else "Orelune".
+std::string midiClientName();
+
+struct rtErrorLog;
+struct openPortList;
+
+// One input port by number. It opens its own RtMidi client on the port.
+class midiInPort : public std::enable_shared_from_this<midiInPort> {
+ public:
+  using receiveFunc = std::function<void(std::span<const uint8_t>)>;
+
+  midiInPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry);
+  ~midiInPort();
+
+  unsigned number() const { return number_; }
+  const std::string& name() const { return name_; }
+  bool isOpen() const;
+
+  // Opening a port that is open does nothing and succeeds.
+  error open();
+  // Every message RtMidi delivers, with nothing ignored, goes to receive on
+  // RtMidi's own thread.
+  error listen(receiveFunc receive);
+  void cancel();
+  void close();
+
+ private:
+  static void onMessage(double, std::vector<unsigned char>* message, void* self);
+
+  midiApi api_;
+  unsigned number_;
+  std::string name_;
+  std::weak_ptr<openPortList> registry_;
+  std::shared_ptr<rtErrorLog> errors_;
+  std::unique_ptr<RtMidiIn> in_;
+  receiveFunc receive_;
+  mutable std::mutex mu_;
+};
+
+// One output port by number, with its own RtMidi client.
+class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
+ public:
+  midiOutPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry);
+  ~midiOutPort();
+
+  unsigned number() const { return number_; }
+  const std::string& name() const { return name_; }
+  bool isOpen() const;
+
+  // Opening a port that is open does nothing and succeeds. With JACK it returns
+  // once the new connection carries messages, so the first one is not lost.
+  error open();
+  error send(std::span<const uint8_t> message);
+  void close();
+
+ private:
+  midiApi api_;
+  unsigned number_;
+  std::string name_;
+  std::weak_ptr<openPortList> registry_;
+  std::shared_ptr<rtErrorLog> errors_;
+  std::unique_ptr<RtMidiOut> out_;
+  mutable std::mutex mu_;
+};
+
+// The one object through which ports are listed and opened. It remembers the
+// ports opened through it and closes those still open when it is closed.
+class midiDriver {
+ public:
+  static result<std::unique_ptr<midiDriver>> create();
+  explicit midiDriver(midiApi api);
+  ~midiDriver();
+  midiDriver(const midiDriver&) = delete;
+  midiDriver& operator=(const midiDriver&) = delete;
+
+  midiApi api() const { return api_; }
+
+  // A temporary client reads the count and the names; every port is a fresh object.
+  result<std::vector<std::shared_ptr<midiInPort>>> inputs();
+  result<std::vector<std::shared_ptr<midiOutPort>>> outputs();
+
+  void close();
+
+ private:
+  midiApi api_;
+  std::shared_ptr<openPortList> opened_;
+};
+
+// Waits until a JACK connection made just now carries messages (two process
+// cycles of the running server). Implemented apart from RtMidi, which hides its client.
+void waitForJackConnection();
+
+}  // namespace orel

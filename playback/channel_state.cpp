@@ -1,0 +1,80 @@
+#include "playback/channel_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/globals.h"
+#include "song/song.h"
+
+namespace orel {
+
+const std::array<uint8_t, 16> mt32Programs = {0, 68, 48, 95, 78, 41, 3, 110, 122, 0, 0, 0, 0, 0, 0, 0};
+const std::array<uint8_t, 16> mt32Pans = {64, 48, 80, 32, 96, 16, 112, 0, 127, 64, 64, 64, 64, 64, 64, 64};
+
+channelState newChannelState(int64_t mode, int channel) {
+  channelState s;
+  s.midiMode = mode;
+  s.controllers[7] = 100;
+  s.controllers[10] = 64;
+  s.controllers[11] = 127;
+  s.controllers[100] = 127;
+  s.controllers[101] = 127;
+  size_t ch = static_cast<size_t>(channel) & 15;
+  switch (mode) {
+    case modeXG:
+      for (int c : {71, 72, 73, 74}) s.controllers[c] = 64;
+      s.controllers[91] = 40;
+      break;
+    case modeMT32:
+      s.program = mt32Programs[ch];
+      s.controllers[10] = mt32Pans[ch];
+      break;
+    case modeMPE:
+      s.pressure = 64;
+      s.controllers[74] = 64;
+      break;
+    default:
+      break;
+  }
+  return s;
+}
+
+int64_t getBendSemitones(int64_t mode) { return mode == modeMT32 ? 12 : globals::pitchBendSemitones; }
+
+channelPick pickInactiveChannel(const std::array<channelState, 16>& channels, uint8_t lowest, uint8_t highest,
+                                int64_t mode) {
+  // Ranges from song files may name channels beyond 16.
+  lowest = std::min<uint8_t>(lowest, 15);
+  highest = std::min<uint8_t>(highest, 15);
+  if (mode == modeMT32) {
+    lowest = std::clamp<uint8_t>(lowest, 1, 8);
+    highest = std::clamp<uint8_t>(highest, 1, 8);
+  } else if (mode == modeMPE) {
+    lowest = std::max<uint8_t>(lowest, 1);
+    highest = std::max<uint8_t>(highest, 1);
+  }
+  int best = -1;
+  for (int c = lowest; c <= highest; c++) {
+    if (c == 9 || channels[c].lastNoteOff == -1) continue;
+    if (best < 0 || channels[c].lastNoteOff < channels[best].lastNoteOff) best = c;
+  }
+  if (best < 0) return {lowest, true};
+  return {static_cast<uint8_t>(best), false};
+}
+
+int16_t bendForOffset(double semitones, int64_t mode) {
+  double range = static_cast<double>(getBendSemitones(mode));
+  double b = std::trunc(semitones * 8192.0 / range);
+  if (std::isnan(b)) return 0;
+  return static_cast<int16_t>(std::clamp(b, -8192.0, 8191.0));
+}
+
+midiPitch pitchToMidi(int64_t mode, double pitch) {
+  double k = std::isnan(pitch) ? 0.0 : std::round(std::clamp(pitch, 0.0, 127.0));
+  midiPitch p;
+  p.key = static_cast<uint8_t>(k);
+  p.bend = bendForOffset(pitch - k, mode);
+  return p;
+}
+
+}  // namespace orel

@@ -1,0 +1,45 @@
+#include "playback/export.h"
+
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/smf_writer.h"
+#include "playback/player.h"
+
+namespace orel {
+
+std::string appendToFilename(const std::string& path, const std::string& suffix) {
+  size_t sep = path.find_last_of("/\\");
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path + suffix;
+  return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+error exportSMF(song& s, const std::string& path, std::vector<std::string>* written) {
+  std::vector<int> outputs;
+  {
+    std::lock_guard lock(s.mu);
+    outputs = s.usedOutputs();
+  }
+  for (int k : outputs) {
+    std::string name = outputs.size() == 1 ? path : appendToFilename(path, "_" + std::to_string(k));
+    smfWriter file;
+    // The export player's steps follow one another without waiting, all within handle().
+    auto p = newPlayer(s, {&file}, false);
+    p->exportOutput = k;
+    {
+      std::lock_guard lock(s.mu);
+      p->broadcastPitchBendRPN();
+    }
+    playerSignal start;
+    start.typ = signalPlayFrom;
+    p->handle(start);
+    file.endOfTrack();
+    if (error e = writeFileAtomic(name, file.fileBytes())) return e;
+    if (written) written->push_back(name);
+    if (int64_t n = p->polyErrCount; n > 0)
+      return error(strprintf("polyphony limit exceeded by %lld note(s)", static_cast<long long>(n)));
+  }
+  return {};
+}
+
+}  // namespace orel

@@ -1,0 +1,24 @@
+#pragma once
+// Export of a song as Standard MIDI Files, one per output the song uses.
+
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "song/song.h"
+
+namespace orel {
+
+// The path with the suffix inserted before its extension: the part from the last
+// "." after the last "/" or "\"; a path without one gets the suffix at the end.
+std::string appendToFilename(const std::string& path, const std::string& suffix);
+
+// Plays the song from tick 0 into one file per used output: the path itself for
+// a single output, else the path with "_" and the output index appended. Each
+// file replaces its target only once complete. Stops at the first output whose
+// notes exceeded a channel range ("polyphony limit exceeded by %d note(s)"; that
+// file is written). The names of the files written go to `written` when given.
+// The caller must not hold the song's mutex, and nothing may change the song meanwhile.
+error exportSMF(song& s, const std::string& path, std::vector<std::string>* written = nullptr);
+
+}  // namespace orel

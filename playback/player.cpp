@@ -1,0 +1,298 @@
+#include "playback/player.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "playback/step_timer.h"
+#include "playback/system_messages.h"
+#include "platform/smf_writer.h"
+
+namespace orel {
+namespace {
+
+constexpr int64_t noHorizon = std::numeric_limits<int64_t>::max();
+// The longest wait of one step (about 115 days): bounds every sum of waits.
+constexpr int64_t maxWaitNs = int64_t{10'000'000} * 1'000'000'000;
+
+}  // namespace
+
+int64_t durationFromTicks(int64_t ticks, double bpm) {
+  if (ticks <= 0) return 0;
+  if (!(bpm > 0)) return maxWaitNs;
+  // 60,000,000,000 / 960 is exactly 62,500,000 ns per tick at 1 BPM.
+  constexpr int64_t nsPerTick = 62'500'000;
+  double num = ticks < std::numeric_limits<int64_t>::max() / nsPerTick ? static_cast<double>(ticks * nsPerTick)
+                                                                        : static_cast<double>(ticks) * nsPerTick;
+  double ns = num / bpm;
+  if (!(ns < static_cast<double>(maxWaitNs))) return maxWaitNs;
+  return static_cast<int64_t>(ns);
+}
+
+bool isPercussionChannel(const channelState& v) { return v.midiMin == 9 && v.midiMax == 9; }
+
+player::player(orel::song& s, const std::vector<midiWriter*>& writers, bool realtimePlayer)
+    : song(s), realtime(realtimePlayer), useIndex(!realtimePlayer) {
+  int64_t mode = s.MidiMode.load();
+  std::vector<midiWriter*> ws = writers;
+  if (ws.empty()) ws.push_back(&fallback_);
+  for (midiWriter* w : ws) {
+    midiOutput o;
+    o.writer = w;
+    for (int c = 0; c < 16; c++) o.channels[c] = newChannelState(mode, c);
+    o.midiMode = mode;
+    outputs.push_back(o);
+  }
+  for (int c = 0; c < 16; c++) virtChannels[c] = newChannelState(mode, c);
+  if (realtime) timer_ = std::make_unique<stepTimer>(signal);
+}
+
+player::~player() {
+  close();
+  timer_.reset();
+}
+
+std::unique_ptr<player> newPlayer(orel::song& s, const std::vector<midiWriter*>& writers, bool realtime) {
+  return std::make_unique<player>(s, writers, realtime);
+}
+
+void player::run() {
+  {
+    std::lock_guard lock(song.mu);
+    broadcastPitchBendRPN();
+  }
+  while (auto s = signal.receive()) handle(*s);
+}
+
+void player::close() {
+  signal.close();
+  stopping.close();
+}
+
+void player::stop() {
+  playerSignal s;
+  s.typ = signalStop;
+  s.ackStop = true;
+  if (signal.send(s)) stopping.receive();
+}
+
+void player::cleanup() {
+  std::lock_guard lock(song.mu);
+  for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) noteOff(i, lastTick);
+  broadcastPitchBendRPN();
+}
+
+void player::handle(const playerSignal& first) {
+  playerSignal s = first;
+  for (;;) {
+    bool ack;
+    {
+      std::lock_guard lock(song.mu);
+      ack = handleLocked(s);
+    }
+    // Acknowledged outside the song's mutex: the waiting caller may take it next.
+    if (ack) stopping.send(true);
+    if (redrawChan) redrawChan->store(true);
+    if (followUps_.empty()) return;
+    s = followUps_.front();
+    followUps_.pop_front();
+  }
+}
+
+// Returns whether a stop must be acknowledged.
+bool player::handleLocked(const playerSignal& s) {
+  switch (s.typ) {
+    case signalContinue: {
+      if (s.world < world) return false;  // a step of an abandoned playback
+      for (auto& o : outputs)
+        if (smfWriter* smf = o.writer->asSMF()) smf->setPendingDelta(s.tick - lastEvtTick);
+      int64_t from = lastTick + 1;
+      for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, from, s.tick);
+      lastTick = s.tick;
+      findHorizon();
+      scheduleStep();
+      return false;
+    }
+    case signalPlayFrom: {
+      world++;
+      if (timer_) timer_->cancel();
+      warnedTracks_.clear();
+      // Every start begins at the song's own tempo, so the tempo found by the chase
+      // does not depend on where earlier playbacks stopped.
+      bpm = 120.0;
+      if (useIndex) index_.build(song);
+      for (auto& o : outputs)
+        for (auto& c : o.channels) c.lastNoteOff = 0;
+      determineVirtualChannelStates(s.tick);
+      lastTick = s.tick;
+      findHorizon();
+      for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, s.tick, s.tick);
+      // The first step plays nothing; it starts the chain of timed steps.
+      playStart_ = std::chrono::steady_clock::now();
+      idealNs_ = 0;
+      playerSignal kick;
+      kick.typ = signalContinue;
+      kick.tick = s.tick;
+      kick.world = world;
+      followUps_.push_back(kick);
+      return false;
+    }
+    case signalStop:
+      world++;
+      if (timer_) timer_->cancel();
+      for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) noteOff(i, lastTick);
+      return s.ackStop;
+    case signalPlayEvent:
+      if (s.event) playEvent(*s.event);
+      return false;
+    case signalBendRPN:
+      broadcastPitchBendRPN();
+      return false;
+    case signalSystemOn: {
+      int64_t mode = song.MidiMode.load();
+      for (auto& o : outputs) {
+        sendSystemOn(*o.writer, mode);
+        for (int c = 0; c < 16; c++) o.channels[c] = newChannelState(mode, c);
+      }
+      for (int c = 0; c < 16; c++) virtChannels[c] = newChannelState(mode, c);
+      return false;
+    }
+    case signalResetVirtual:
+      for (int c = 0; c < 16; c++) virtChannels[c] = newChannelState(virtChannels[c].midiMode, c);
+      return false;
+    case signalCycleMode: {
+      song.MidiMode.store((song.MidiMode.load() + 1) % midiModeCount);
+      playerSignal on, bend;
+      on.typ = signalSystemOn;
+      bend.typ = signalBendRPN;
+      followUps_.push_back(on);
+      followUps_.push_back(bend);
+      return false;
+    }
+  }
+  return false;
+}
+
+// The step after the one just played: at the next event time, or the end of the song.
+void player::scheduleStep() {
+  auto [n, found] = ticksToHorizon();
+  playerSignal next;
+  if (!found) {
+    next.typ = signalStop;
+    next.ackStop = sendStopping.load();
+    followUps_.push_back(next);
+    return;
+  }
+  next.typ = signalContinue;
+  next.tick = lastTick + n;
+  next.world = world;
+  if (!realtime) {
+    followUps_.push_back(next);
+    return;
+  }
+  // Each step is due at its ideal time from the start of playback, so time spent
+  // playing and oversleeping does not add up; the tempo now in force sets this wait.
+  idealNs_ = std::min(idealNs_ + durationFromTicks(n, bpm), maxWaitNs * 16);
+  timer_->schedule(playStart_ + std::chrono::nanoseconds(idealNs_), next);
+}
+
+void player::broadcastPitchBendRPN() {
+  for (auto& o : outputs) sendPitchBendRPN(o, getBendSemitones(o.midiMode), 0);
+}
+
+void player::findTrackHorizon(int i) {
+  if (i < 0) return;
+  if (horizon.size() <= static_cast<size_t>(i)) horizon.resize(static_cast<size_t>(i) + 1, noHorizon);
+  int64_t h = noHorizon;
+  int64_t last = lastTick;
+  // A track that is not played (a channel beyond 16) has no next event either.
+  if (i < static_cast<int>(song.Tracks.size()) && song.Tracks[i]->Channel < 16) {
+    if (useIndex) {
+      int64_t t;
+      if (index_.nextTick(static_cast<size_t>(i), last, t)) h = t;
+    } else {
+      for (const auto& e : song.Tracks[i]->Events)
+        if (e.Tick > last && e.Tick < h) h = e.Tick;
+    }
+  }
+  horizon[static_cast<size_t>(i)] = h;
+}
+
+void player::findHorizon() {
+  for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) findTrackHorizon(i);
+}
+
+// Entries of deleted tracks keep their last value; one of them can cause a step that plays nothing.
+std::pair<int64_t, bool> player::ticksToHorizon() const {
+  int64_t last = lastTick;
+  int64_t best = noHorizon;
+  for (int64_t h : horizon)
+    if (h > last && h < best) best = h;
+  if (best == noHorizon) return {0, false};
+  return {best - last, true};
+}
+
+bool player::playable(int i) {
+  const track& t = *song.Tracks[i];
+  if (t.Channel < 16) return true;
+  if (warnedTracks_.insert(i).second)
+    std::fprintf(stderr, "track %d has channel %d, beyond 16: its events are not played\n", i + 1, t.Channel + 1);
+  return false;
+}
+
+void player::playTrackEvents(int i, int64_t first, int64_t last) {
+  if (i < 0 || i >= static_cast<int>(song.Tracks.size()) || !playable(i)) return;
+  const auto& events = song.Tracks[i]->Events;
+  if (useIndex) {
+    index_.positionsIn(static_cast<size_t>(i), first, last, positions_);
+    for (uint32_t p : positions_) playEventOn(events[p], i);
+    return;
+  }
+  for (const auto& e : events)
+    if (e.Tick >= first && e.Tick <= last) playEventOn(e, i);
+}
+
+void player::determineVirtualChannelStates(int64_t t) {
+  struct earlier {
+    int64_t tick;
+    int track;
+    const trackEvent* e;
+  };
+  std::vector<earlier> events;
+  for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) {
+    const track& tr = *song.Tracks[i];
+    if (tr.Channel > 15) continue;
+    for (const auto& e : tr.Events)
+      if (e.Tick < t && (e.Type == controlChangeEvent || e.Type == programChangeEvent || e.Type == tempoChangeEvent))
+        events.push_back({e.Tick, i, &e});
+  }
+  std::stable_sort(events.begin(), events.end(), [](const earlier& a, const earlier& b) {
+    return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
+  });
+  for (const auto& x : events) {
+    const trackEvent& e = *x.e;
+    channelState& v = virtChannels[song.Tracks[x.track]->Channel];
+    switch (e.Type) {
+      case controlChangeEvent:
+        v.controllers[std::min<uint8_t>(e.ByteData1, 127)] = e.ByteData2;
+        break;
+      case programChangeEvent:
+        v.program = e.ByteData1 + 256u * e.ByteData2 + 65536u * e.ByteData3;
+        break;
+      case tempoChangeEvent:
+        bpm = e.FloatData != 0 ? e.FloatData : bpm * e.ByteData1 / e.ByteData2;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+int player::trackOutput(const channelState& v) const {
+  int n = static_cast<int>(outputs.size());
+  return v.output < n && v.output >= 0 ? v.output : n - 1;
+}
+
+bool player::trackOutputEnabled(const channelState& v) const { return !exportOutput || v.output == *exportOutput; }
+
+}  // namespace orel

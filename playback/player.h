@@ -1,0 +1,108 @@
+#pragma once
+// The player: turns the song into MIDI messages in time. It is driven only by
+// signals on its queue; each is handled completely, under the song's mutex,
+// before the next. The interactive player waits in real time between steps and
+// writes to the opened ports; the export player runs its steps without waiting.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/queue.h"
+#include "playback/channel_state.h"
+#include "playback/signal.h"
+#include "playback/track_index.h"
+#include "song/song.h"
+
+namespace orel {
+
+class stepTimer;
+
+// The wait for n ticks at a tempo: n x 60,000,000,000 / 960 ns at 1 BPM, divided
+// by the tempo and truncated. Tempos that are not positive wait as long as possible.
+int64_t durationFromTicks(int64_t ticks, double bpm);
+
+struct player {
+  orel::song& song;
+  const bool realtime;
+  std::atomic<int64_t> lastTick{0};  // the play position; the main loop reads it to draw
+  int64_t lastEvtTick = 0;
+  std::vector<int64_t> horizon;  // per track index, the next event tick after lastTick
+  double bpm = 120.0;
+  playerSignalQueue signal;
+  chan<bool> stopping;
+  // The stop that the end of the song causes is acknowledged on `stopping` too
+  // (for callers that start playback and wait for it to end).
+  std::atomic<bool> sendStopping{false};
+  std::vector<midiOutput> outputs;
+  std::array<channelState, 16> virtChannels;
+  std::atomic<bool>* redrawChan = nullptr;
+  std::atomic<int64_t> polyErrCount{0};
+  std::optional<int> exportOutput;
+  int64_t world = 0;
+  // Steps find events through a tick index instead of scanning the tracks. Only
+  // for a song that does not change while the player runs (the export).
+  bool useIndex = false;
+
+  player(orel::song& s, const std::vector<midiWriter*>& writers, bool realtimePlayer);
+  ~player();
+  player(const player&) = delete;
+  player& operator=(const player&) = delete;
+
+  // The task body: the bend range to every output, then every signal until close.
+  void run();
+  // Ends run once the signal in hand is handled; senders fail from then on.
+  void close();
+  // Returns once playback has ended (the player acknowledged this very stop).
+  void stop();
+  // At exit, with run finished: ends every note and sends the bend range again.
+  void cleanup();
+
+  // Handles one signal (under the song's mutex), then the signals it caused
+  // itself; in the export player that is the whole song from a start.
+  void handle(const playerSignal& s);
+
+  void broadcastPitchBendRPN();
+  void playEvent(const trackEvent& e);
+  void noteOff(int trackIndex, int64_t tick);
+  void findTrackHorizon(int trackIndex);
+  void findHorizon();
+  std::pair<int64_t, bool> ticksToHorizon() const;
+  void playTrackEvents(int trackIndex, int64_t first, int64_t last);
+  void determineVirtualChannelStates(int64_t tick);
+  int trackOutput(const channelState& v) const;
+  bool trackOutputEnabled(const channelState& v) const;
+
+  // When the pending step is due, in nanoseconds from the start of playback.
+  int64_t pendingStepNs() const { return idealNs_; }
+
+ private:
+  bool handleLocked(const playerSignal& s);
+  void scheduleStep();
+  void playEventOn(const trackEvent& e, int trackIndex);
+  bool playable(int trackIndex);
+  void playModeEvent(const trackEvent& e, channelState& v, midiOutput& o);
+
+  std::deque<playerSignal> followUps_;  // signals the player gives itself
+  std::unique_ptr<stepTimer> timer_;
+  discardingWriter fallback_;
+  trackIndex index_;
+  std::vector<uint32_t> positions_;
+  std::set<int> warnedTracks_;  // tracks with a bad channel, reported once per playback
+  std::chrono::steady_clock::time_point playStart_{};
+  int64_t idealNs_ = 0;  // time of the pending step, from the start of playback
+};
+
+// A player for the song with one output per writer (a discarding one when the
+// list is empty).
+std::unique_ptr<player> newPlayer(orel::song& s, const std::vector<midiWriter*>& writers, bool realtime);
+
+// Channel-state predicates.
+bool isPercussionChannel(const channelState& v);
+
+}  // namespace orel

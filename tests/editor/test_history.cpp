@@ -1,0 +1,178 @@
+#include "editor/test_editing_fixture.h"
+
+namespace orel {
+namespace {
+
+using testing::makeEvent;
+
+class historyTest : public testing::editorTest {};
+
+TEST_F(historyTest, UndoAndRedoOfAWrittenNote) {
+  select(0, 240, 0, 240);
+  ed.writeEvent(makeEvent(0, noteOnEvent, 60, 100));
+  ASSERT_EQ(ed.historyLength(), 1);
+  EXPECT_EQ(ed.historyEntry(0).size, 24);
+  EXPECT_EQ(ed.getHistorySize(), 24);
+  ASSERT_EQ(at(0, 240).size(), 1u);
+
+  EXPECT_FALSE(ed.undo());
+  EXPECT_TRUE(at(0, 240).empty());
+  EXPECT_EQ(ed.undo().text, "nothing to undo");
+  EXPECT_FALSE(ed.redo());
+  ASSERT_EQ(at(0, 240).size(), 1u);
+  EXPECT_EQ(at(0, 240)[0].FloatData, 60);
+  EXPECT_EQ(ed.redo().text, "nothing to redo");
+  // Undo and redo move only the index.
+  EXPECT_EQ(ed.historyLength(), 1);
+}
+
+TEST_F(historyTest, ANewEditDropsWhatCouldBeRedone) {
+  ed.writeEvent(makeEvent(0, noteOffEvent));
+  select(0, 240, 0, 240);
+  ed.writeEvent(makeEvent(0, noteOffEvent));
+  ASSERT_FALSE(ed.undo());
+  select(0, 480, 0, 480);
+  ed.writeEvent(makeEvent(0, noteOffEvent));
+  EXPECT_EQ(ed.historyLength(), 2);
+  EXPECT_EQ(ed.redo().text, "nothing to redo");
+  EXPECT_TRUE(at(0, 240).empty());
+  EXPECT_EQ(ed.getHistorySize(), 48);
+}
+
+TEST_F(historyTest, EmptyActionsAreNeitherRecordedNorApplied) {
+  ed.deleteSelectedEvents();  // nothing there
+  ed.paste(false);            // empty clipboard
+  ed.doNewEditAction(editAction{});
+  EXPECT_EQ(ed.historyLength(), 0);
+  EXPECT_EQ(ed.historyIndex, -1);
+}
+
+TEST_F(historyTest, TheSizeLimitKeepsOnlyTheNewestEntries) {
+  ed.historySizeLimit = 100;
+  for (int i = 0; i < 6; i++) {
+    select(0, i * 240, 0, i * 240);
+    ed.writeEvent(makeEvent(0, noteOffEvent));  // 24 each
+  }
+  EXPECT_EQ(ed.historyLength(), 4);
+  EXPECT_EQ(ed.getHistorySize(), 96);
+  for (int i = 0; i < 4; i++) EXPECT_FALSE(ed.undo());
+  EXPECT_EQ(ed.undo().text, "nothing to undo");
+  // The two oldest writes stay in the song.
+  EXPECT_EQ(s->Tracks[0]->Events.size(), 2u);
+
+  // An edit larger than the whole limit is applied and leaves nothing to undo.
+  select(0, 0, 3, 0);
+  ed.writeEvent(makeEvent(0, noteOffEvent));  // 16 + 8 * (4 + 1) = 56, plus the ones kept
+  ed.historySizeLimit = 40;
+  select(0, 960, 3, 960);
+  ed.writeEvent(makeEvent(0, noteOffEvent));
+  EXPECT_EQ(at(3, 960).size(), 1u);
+  EXPECT_EQ(ed.historyLength(), 0);
+  EXPECT_EQ(ed.undo().text, "nothing to undo");
+}
+
+TEST_F(historyTest, AHistoryWithoutRoomStillAppliesEdits) {
+  for (int64_t limit : {0, -5}) {
+    ed.historySizeLimit = limit;
+    ed.writeEvent(makeEvent(0, noteOffEvent));
+    EXPECT_EQ(ed.historyLength(), 0);
+    EXPECT_EQ(ed.historyIndex, -1);
+  }
+  EXPECT_EQ(at(0, 0).size(), 1u);
+}
+
+TEST_F(historyTest, ManyDroppedEntriesKeepTheCountsRight) {
+  ed.historySizeLimit = 24 * 50;
+  for (int i = 0; i < 5000; i++) {
+    select(0, i * 240, 0, i * 240);
+    ed.writeEvent(makeEvent(0, noteOffEvent));
+  }
+  EXPECT_EQ(ed.historyLength(), 50);
+  EXPECT_EQ(ed.historyIndex, 49);
+  EXPECT_EQ(ed.getHistorySize(), 24 * 50);
+  int undone = 0;
+  while (!ed.undo()) undone++;
+  EXPECT_EQ(undone, 50);
+  EXPECT_EQ(s->Tracks[0]->Events.size(), 4950u);
+  EXPECT_EQ(at(0, 4950 * 240).size(), 0u);
+  EXPECT_EQ(at(0, 4949 * 240).size(), 1u);
+
+  // After the editor's reset the history starts over.
+  ed.history.clear();
+  ed.historyIndex = -1;
+  ed.writeEvent(makeEvent(0, noteOffEvent));
+  EXPECT_EQ(ed.historyLength(), 1);
+  EXPECT_EQ(ed.getHistorySize(), 24);
+}
+
+TEST_F(historyTest, EntriesHoldCopiesAndCanBeAppliedAgain) {
+  ed.writeEvent(makeEvent(0, noteOnEvent, 60, 100));
+  // Changing the song's event does not reach the history.
+  s->Tracks[0]->Events[0].FloatData = 1;
+  EXPECT_EQ(ed.historyEntry(0).afterEvents[0].FloatData, 60);
+  ASSERT_FALSE(ed.undo());
+  ASSERT_FALSE(ed.redo());
+  ASSERT_FALSE(ed.undo());
+  ASSERT_FALSE(ed.redo());
+  ASSERT_EQ(s->Tracks[0]->Events.size(), 1u);
+  EXPECT_EQ(s->Tracks[0]->Events[0].FloatData, 60);
+}
+
+TEST_F(historyTest, RecordsNamingMissingTracksChangeNothing) {
+  editAction a;
+  a.beforeEvents.push_back(makeEvent(0, noteOffEvent));
+  a.beforeEvents.back().track = 9;
+  a.afterEvents.push_back(makeEvent(0, noteOffEvent));
+  a.afterEvents.back().track = -1;
+  a.beforeTracks.push_back(trackRecord(0, 17));
+  a.tickShift = tickShift{-3, 40, 0, 240};
+  std::string before = dump();
+  ed.doNewEditAction(a);
+  EXPECT_EQ(dump(), before);
+  ASSERT_FALSE(ed.undo());
+  EXPECT_EQ(dump(), before);
+}
+
+TEST_F(historyTest, TrackShiftsMoveTheBlockAndTheCursorAndUndoBack) {
+  for (int i = 0; i < 4; i++) s->Tracks[i]->Channel = static_cast<uint8_t>(i);
+  put(2, makeEvent(0, noteOffEvent));
+  select(1, 0, 2, 0);
+  ed.shiftTracks(-1);
+  EXPECT_EQ(dump(), "[ch1:][ch2: 0/0/0.000000/0/0][ch0:][ch3:]");
+  EXPECT_EQ(ed.cursorTrackClick, 0);
+  EXPECT_EQ(ed.cursorTrackDrag, 1);
+  expectNumbered();
+  ASSERT_FALSE(ed.undo());
+  EXPECT_EQ(dump(), "[ch0:][ch1:][ch2: 0/0/0.000000/0/0][ch3:]");
+  EXPECT_EQ(ed.cursorTrackClick, 1);
+  EXPECT_EQ(ed.cursorTrackDrag, 2);
+  expectNumbered();
+
+  ed.shiftTracks(+1);
+  EXPECT_EQ(dump(), "[ch0:][ch3:][ch1:][ch2: 0/0/0.000000/0/0]");
+  EXPECT_EQ(ed.cursorTrackDrag, 3);
+  expectNumbered();
+}
+
+TEST_F(historyTest, TrackShiftsAtTheEndsChangeNothingEvenWhenUndone) {
+  struct {
+    int min, max, offset;
+  } cases[] = {{0, 0, -1}, {0, 1, -1}, {3, 3, +1}, {2, 3, +1}, {0, 3, -1}, {0, 3, +1}};
+  for (const auto& c : cases) {
+    for (int i = 0; i < 4; i++) s->Tracks[i]->Channel = static_cast<uint8_t>(i);
+    select(c.min, 0, c.max, 0);
+    std::string before = dump();
+    ed.shiftTracks(c.offset);
+    EXPECT_EQ(dump(), before) << c.min << ".." << c.max << " " << c.offset;
+    EXPECT_EQ(ed.historyLength(), 1);  // recorded all the same
+    ASSERT_FALSE(ed.undo());
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(ed.cursorTrackClick, c.min);
+    EXPECT_EQ(ed.cursorTrackDrag, c.max);
+    ed.history.clear();
+    ed.historyIndex = -1;
+  }
+}
+
+}  // namespace
+}  // namespace orel

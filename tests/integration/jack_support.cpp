@@ -1,0 +1,227 @@
+#include "integration/jack_support.h"
+
+#include <jack/jack.h>
+#include <rtmidi/RtMidi.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace orel::testing {
+namespace {
+
+std::atomic<int> counter{0};
+
+// RtMidi reports through this instead of throwing or printing.
+void quietErrors(RtMidiError::Type, const std::string&, void*) {}
+
+void quietJack(const char*) {}
+void loudJack(const char* text) { std::fprintf(stderr, "%s\n", text); }
+
+// The server answers clients once a client can open on it. Until then libjack's
+// complaints about the missing server are expected and kept quiet.
+bool serverAnswers(const std::string& probeName) {
+  jack_status_t status{};
+  jack_client_t* c = jack_client_open(probeName.c_str(), JackNoStartServer, &status);
+  if (!c) return false;
+  jack_client_close(c);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+jackServer* shared = nullptr;
+
+// Stops the shared server after the last test.
+class sharedServerStop : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    delete shared;
+    shared = nullptr;
+  }
+};
+const auto* registered = ::testing::AddGlobalTestEnvironment(new sharedServerStop);
+
+}  // namespace
+
+const std::string& sharedJackProblem() {
+  static const std::string problem = [] {
+    shared = new jackServer;
+    std::string why = shared->start();
+    if (!why.empty()) std::fprintf(stderr, "JACK tests are skipped: %s\n", why.c_str());
+    return why;
+  }();
+  return problem;
+}
+
+std::string uniqueClientName(const std::string& purpose) {
+  return "orel" + std::to_string(::getpid()) + "-" + purpose + std::to_string(counter++);
+}
+
+jackServer::~jackServer() { stop(); }
+
+std::string jackServer::jackdPath() {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? std::string(path) + ":/usr/bin:/usr/sbin" : "/usr/bin:/usr/sbin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::string p = dir + "/jackd";
+    if (!dir.empty() && ::access(p.c_str(), X_OK) == 0) return p;
+  }
+  return "";
+}
+
+std::string jackServer::start(int rate, int period) {
+  std::string jackd = jackdPath();
+  if (jackd.empty()) return "jackd is not installed";
+  name_ = "orelune-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+  ::setenv("JACK_NO_START_SERVER", "1", 1);
+  ::setenv("ORELUNE_MIDI_API", "jack", 1);
+  ::setenv("ORELUNE_MIDI_CLIENT_NAME", uniqueClientName("prog").c_str(), 1);
+  logPath_ = makeTempDir() + "/jackd.log";
+
+  std::vector<std::string> argv = {jackd, "--no-realtime", "--sync", "-d", "dummy",
+                                   "-r", std::to_string(rate), "-p", std::to_string(period)};
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  int rc = posix_spawn(&pid_, jackd.c_str(), &fa, nullptr, cargv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) {
+    pid_ = -1;
+    return "could not start jackd: " + std::string(strerror(rc));
+  }
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  jack_set_error_function(quietJack);
+  struct restore {
+    ~restore() { jack_set_error_function(loudJack); }
+  } restoreErrors;
+  while (std::chrono::steady_clock::now() < until) {
+    int st = 0;
+    if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+      pid_ = -1;
+      return "jackd ended at start:\n" + log();
+    }
+    if (serverAnswers(uniqueClientName("probe"))) return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  stop();
+  return "jackd did not answer within 20 s:\n" + log();
+}
+
+void jackServer::stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int st = 0;
+  while (::waitpid(pid_, &st, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &st, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pid_ = -1;
+}
+
+std::string jackServer::log() const {
+  std::ifstream f(logPath_);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+midiRecorder::midiRecorder(const std::string& clientName) : client_(clientName) {
+  in_ = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, clientName);
+  in_->setErrorCallback(quietErrors, nullptr);
+  in_->ignoreTypes(false, false, false);
+  in_->setCallback(&midiRecorder::onMessage, this);
+  in_->openVirtualPort("in");
+}
+
+midiRecorder::~midiRecorder() {
+  in_->cancelCallback();
+  in_->closePort();
+  in_.reset();
+}
+
+std::string midiRecorder::portName() const { return client_ + ":in"; }
+
+void midiRecorder::onMessage(double, std::vector<unsigned char>* m, void* self) {
+  auto now = clock::now();
+  auto* r = static_cast<midiRecorder*>(self);
+  std::lock_guard lock(r->mu_);
+  r->entries_.push_back({*m, now});
+}
+
+std::vector<midiRecorder::entry> midiRecorder::entries() const {
+  std::lock_guard lock(mu_);
+  return entries_;
+}
+
+size_t midiRecorder::size() const {
+  std::lock_guard lock(mu_);
+  return entries_.size();
+}
+
+void midiRecorder::clear() {
+  std::lock_guard lock(mu_);
+  entries_.clear();
+}
+
+bool midiRecorder::waitFor(size_t n, std::chrono::milliseconds timeout) const {
+  auto until = clock::now() + timeout;
+  while (size() < n) {
+    if (clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+midiKeyboard::midiKeyboard(const std::string& clientName) : client_(clientName) {
+  out_ = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, clientName);
+  out_->setErrorCallback(quietErrors, nullptr);
+  out_->openVirtualPort("keys");
+}
+
+midiKeyboard::~midiKeyboard() {
+  out_->closePort();
+  out_.reset();
+}
+
+std::string midiKeyboard::portName() const { return client_ + ":keys"; }
+
+void midiKeyboard::send(const std::vector<uint8_t>& message) { out_->sendMessage(&message); }
+
+int indexOf(const std::vector<std::string>& names, const std::string& name) {
+  for (size_t i = 0; i < names.size(); i++)
+    if (names[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace orel::testing

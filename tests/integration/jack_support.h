@@ -1,0 +1,92 @@
+#pragma once
+// A private JACK server for one test program, and MIDI clients written with
+// RtMidi's JACK API that stand for a synthesizer (a recorder) and a keyboard.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class RtMidiIn;
+class RtMidiOut;
+
+namespace orel::testing {
+
+// jackd --no-realtime --sync -d dummy, under a server name unique to this
+// process. Starting it also points every client of this process at it (the
+// program's RtMidi clients included) and keeps clients from starting servers.
+class jackServer {
+ public:
+  ~jackServer();
+  // The path of jackd, or empty when it is not installed.
+  static std::string jackdPath();
+  // Empty on success, else why the server could not be started.
+  std::string start(int rate = 48000, int period = 32);
+  void stop();
+  const std::string& name() const { return name_; }
+  std::string log() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_, logPath_;
+};
+
+// The one server of this test program, started on first use and stopped when
+// the tests end. Empty when it runs, else why there is none (tests skip then).
+const std::string& sharedJackProblem();
+
+// Skips the current test, with the reason, when there is no JACK server.
+#define NEED_JACK()                                                                                   \
+  do {                                                                                                \
+    if (const std::string& why = ::orel::testing::sharedJackProblem(); !why.empty()) GTEST_SKIP() << why; \
+  } while (0)
+
+// A client name unique to this process and purpose.
+std::string uniqueClientName(const std::string& purpose);
+
+// A virtual JACK input port that keeps every message with its arrival time.
+class midiRecorder {
+ public:
+  using clock = std::chrono::steady_clock;
+  struct entry {
+    std::vector<uint8_t> bytes;
+    clock::time_point at;
+  };
+  explicit midiRecorder(const std::string& clientName);
+  ~midiRecorder();
+  // The full JACK name of the port ("client:in"), as output listings show it.
+  std::string portName() const;
+  std::vector<entry> entries() const;
+  size_t size() const;
+  void clear();
+  // Waits until at least n messages arrived or the timeout passed.
+  bool waitFor(size_t n, std::chrono::milliseconds timeout) const;
+
+ private:
+  static void onMessage(double, std::vector<unsigned char>* m, void* self);
+  std::unique_ptr<RtMidiIn> in_;
+  std::string client_;
+  mutable std::mutex mu_;
+  std::vector<entry> entries_;
+};
+
+// A virtual JACK output port standing for a MIDI keyboard.
+class midiKeyboard {
+ public:
+  explicit midiKeyboard(const std::string& clientName);
+  ~midiKeyboard();
+  std::string portName() const;
+  void send(const std::vector<uint8_t>& message);
+
+ private:
+  std::unique_ptr<RtMidiOut> out_;
+  std::string client_;
+};
+
+// The index of the port with that name in a listing, or -1.
+int indexOf(const std::vector<std::string>& names, const std::string& name);
+
+}  // namespace orel::testing

@@ -1,0 +1,281 @@
+// The MIDI ports and real-time playback against a private JACK server: the
+// program's output ports connect to recording clients through the same port
+// selection the settings use, and a MIDI keyboard feeds its input port.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "app/midi_ports.h"
+#include "app/settings.h"
+#include "integration/jack_support.h"
+#include "platform/format.h"
+#include "playback/player.h"
+#include "playback/system_messages.h"
+#include "song/song_file.h"
+#include "support/test_support.h"
+
+namespace orel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::midiKeyboard;
+using testing::midiRecorder;
+using testing::uniqueClientName;
+
+std::string hex(const std::vector<uint8_t>& m) {
+  std::string out;
+  for (uint8_t b : m) out += strprintf(out.empty() ? "%02X" : " %02X", b);
+  return out;
+}
+
+std::vector<std::string> portNames(const result<std::vector<std::shared_ptr<midiOutPort>>>& ports) {
+  std::vector<std::string> names;
+  if (ports)
+    for (const auto& p : *ports) names.push_back(p->name());
+  return names;
+}
+
+std::vector<std::string> portNames(const result<std::vector<std::shared_ptr<midiInPort>>>& ports) {
+  std::vector<std::string> names;
+  if (ports)
+    for (const auto& p : *ports) names.push_back(p->name());
+  return names;
+}
+
+settings portSettings(int64_t in, const std::string& out) {
+  settings cfg;
+  cfg.MidiInPortNumber = in;
+  cfg.MidiOutPortNumber = out;
+  return cfg;
+}
+
+TEST(JackPorts, OutputsOpenInSettingsOrderAndReceiveTheSystemOnFirst) {
+  NEED_JACK();
+  midiRecorder a(uniqueClientName("synthA")), b(uniqueClientName("synthB"));
+  midiDriver driver(midiApi::jack);
+  auto names = portNames(driver.outputs());
+  int ia = testing::indexOf(names, a.portName()), ib = testing::indexOf(names, b.portName());
+  ASSERT_GE(ia, 0) << a.portName();
+  ASSERT_GE(ib, 0) << b.portName();
+
+  std::vector<std::string> messages;
+  auto ports = openMidiPorts(portSettings(-1, strprintf("%d 99 %d", ib, ia)),
+                             [&](const std::string& m) { messages.push_back(m); });
+  ASSERT_TRUE(ports) << ports.err().text;
+  EXPECT_EQ(messages, std::vector<std::string>{strprintf("MIDI output port index 99 out of range [0, %zu].",
+                                                         names.size() - 1)});
+  ASSERT_EQ((*ports)->writers.size(), 2u);
+  // The General MIDI system-on is each port's first message, and is not lost.
+  ASSERT_TRUE(a.waitFor(1, 2s));
+  ASSERT_TRUE(b.waitFor(1, 2s));
+  EXPECT_EQ(hex(a.entries()[0].bytes), "F0 7E 7F 09 01 F7");
+  EXPECT_EQ(hex(b.entries()[0].bytes), "F0 7E 7F 09 01 F7");
+  // Output index 0 is port ib, index 1 port ia.
+  auto outs = (*ports)->outputList();
+  outs[0]->setChannel(2);
+  outs[0]->noteOn(60, 100);
+  outs[1]->setChannel(3);
+  outs[1]->noteOn(61, 90);
+  outs[1]->noteOn(61, 90);  // the port writer does not repeat a sounding key
+  outs[1]->noteOff(61);
+  ASSERT_TRUE(b.waitFor(2, 2s));
+  ASSERT_TRUE(a.waitFor(3, 2s));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(b.size(), 2u);
+  EXPECT_EQ(hex(b.entries()[1].bytes), "92 3C 64");
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(hex(a.entries()[1].bytes), "93 3D 5A");
+  EXPECT_EQ(hex(a.entries()[2].bytes), "93 3D 00");
+
+  // The listing names every port, numbered as the settings count them.
+  std::string listing;
+  dialogMidiOutputs([&](const std::string& m) { listing = m; }, *(*ports)->driver);
+  EXPECT_EQ(listing.rfind("Available MIDI outputs:\n", 0), 0u) << listing;
+  EXPECT_NE(listing.find(strprintf("\n[%d] %s", ia, a.portName().c_str())), std::string::npos) << listing;
+  EXPECT_NE(listing.find(strprintf("\n[%d] %s", ib, b.portName().c_str())), std::string::npos) << listing;
+  (*ports)->close();
+  (*ports)->close();  // closing twice is harmless
+}
+
+TEST(JackPorts, SettingsThatOpenNoOutputLeaveTheDiscardingWriter) {
+  NEED_JACK();
+  struct row {
+    std::string setting;
+    std::vector<std::string> messages;
+  };
+  const row rows[] = {{"-1", {}}, {"0,1", {"Could not parse MidiOutPortNumber setting."}}, {"", {"Could not parse MidiOutPortNumber setting."}}};
+  for (const auto& r : rows) {
+    std::vector<std::string> messages;
+    auto ports = openMidiPorts(portSettings(-1, r.setting), [&](const std::string& m) { messages.push_back(m); });
+    ASSERT_TRUE(ports) << ports.err().text;
+    EXPECT_EQ(messages, r.messages) << r.setting;
+    ASSERT_EQ((*ports)->writers.size(), 1u);
+    EXPECT_TRUE((*ports)->outPorts.empty());
+    EXPECT_FALSE((*ports)->writers[0]->noteOn(60, 1));
+  }
+}
+
+TEST(JackPorts, KeyboardInputIsDecodedQueuedAndDrainedToDialogOrKeymap) {
+  NEED_JACK();
+  midiKeyboard keys(uniqueClientName("keys"));
+  midiDriver driver(midiApi::jack);
+  auto names = portNames(driver.inputs());
+  int ik = testing::indexOf(names, keys.portName());
+  ASSERT_GE(ik, 0) << keys.portName();
+
+  std::vector<std::string> messages;
+  auto bad = openMidiPorts(portSettings(50, "-1"), [&](const std::string& m) { messages.push_back(m); });
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(messages, std::vector<std::string>{strprintf("MIDI input port index 50 out of range [0, %zu].",
+                                                         names.size() - 1)});
+  EXPECT_FALSE((*bad)->input);
+
+  auto ports = openMidiPorts(portSettings(ik, "-1"), [](const std::string&) {});
+  ASSERT_TRUE(ports) << ports.err().text;
+  ASSERT_TRUE((*ports)->input);
+  std::this_thread::sleep_for(30ms);  // the new connection carries messages from the next cycle on
+  auto& queue = (*ports)->inputQueue;
+  auto sendAll = [&] {
+    keys.send({0x90, 60, 0});   // velocity 0: a note-off
+    keys.send({0xF8});          // timing clock: not queued
+    keys.send({0x91, 62, 64});
+    keys.send({0xFE});          // active sensing: not queued
+    keys.send({0xB0, 1, 5});
+  };
+  auto waitQueued = [&](size_t n) {
+    for (int i = 0; i < 400 && queue.size() < n; i++) std::this_thread::sleep_for(5ms);
+    return queue.size();
+  };
+  sendAll();
+  ASSERT_EQ(waitQueued(3), 3u);
+  std::vector<std::string> toKeymap, toDialog;
+  int redraws = 0;
+  bool shown = false;
+  midiInputSinks sinks{[&] { return shown; }, [&](const midiBytes& m) { toDialog.push_back(hex(m)); },
+                       [&](const midiBytes& m) { toKeymap.push_back(hex(m)); }, [&] { redraws++; }};
+  drainMidiInput(queue, sinks);
+  EXPECT_EQ(toKeymap, (std::vector<std::string>{"80 3C 00", "91 3E 40"}));
+  EXPECT_TRUE(toDialog.empty());
+  shown = true;
+  sendAll();
+  ASSERT_EQ(waitQueued(3), 3u);
+  drainMidiInput(queue, sinks);
+  EXPECT_EQ(toDialog, (std::vector<std::string>{"80 3C 00", "91 3E 40", "B0 01 05"}));
+  EXPECT_EQ(redraws, 3);
+  EXPECT_EQ(queue.size(), 0u);
+
+  // A burst beyond the queue's capacity loses the excess.
+  for (int i = 0; i < 150; i++) keys.send({0x90, static_cast<uint8_t>(i % 128), 1});
+  waitQueued(100);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(queue.size(), midiPorts::inputQueueCapacity);
+  (*ports)->close();
+}
+
+// A song of 16th notes on four tracks at 140 BPM, retuned to quarter tones.
+std::unique_ptr<song> sixteenths(int seconds) {
+  auto s = newSong();
+  trackEvent tempo;
+  tempo.Type = tempoChangeEvent;
+  tempo.FloatData = 140.0;
+  s->Tracks[0]->Events.push_back(tempo);
+  int steps = seconds * 140 * 4 / 60;
+  for (int t = 0; t < 4; t++) {
+    for (int k = 0; k < steps; k++) {
+      trackEvent n;
+      n.Tick = k * 240;
+      n.Type = noteOnEvent;
+      n.FloatData = 60 + 3 * t + (k % 4) * 0.5;
+      n.ByteData1 = 90;
+      s->Tracks[t]->Events.push_back(n);
+    }
+    trackEvent off;
+    off.Tick = steps * 240;
+    off.Type = noteOffEvent;
+    s->Tracks[t]->Events.push_back(off);
+  }
+  s->renumberTracks();
+  return s;
+}
+
+double percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
+TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
+  NEED_JACK();
+  int seconds = 5;
+  if (const char* e = std::getenv("ORELUNE_JACK_SONG_SECONDS")) seconds = std::max(1, std::atoi(e));
+  auto s = sixteenths(seconds);
+
+  // What a port should receive: the same song played offline through a port writer.
+  std::vector<std::string> expected = {"F0 7E 7F 09 01 F7"};
+  {
+    portWriter offline([&](std::span<const uint8_t> m) {
+      expected.push_back(hex({m.begin(), m.end()}));
+      return error();
+    });
+    auto p = newPlayer(*s, {&offline}, false);
+    p->broadcastPitchBendRPN();
+    playerSignal start;
+    start.typ = signalPlayFrom;
+    p->handle(start);
+    for (auto& t : s->Tracks) t->midiChannel = 255;
+  }
+
+  midiRecorder synth(uniqueClientName("synth"));
+  midiDriver driver(midiApi::jack);
+  int index = testing::indexOf(portNames(driver.outputs()), synth.portName());
+  ASSERT_GE(index, 0);
+  auto ports = openMidiPorts(portSettings(-1, std::to_string(index)), [](const std::string& m) { FAIL() << m; });
+  ASSERT_TRUE(ports) << ports.err().text;
+
+  auto p = newPlayer(*s, (*ports)->outputList(), true);
+  p->sendStopping = true;
+  std::thread t([&] { p->run(); });
+  playerSignal start;
+  start.typ = signalPlayFrom;
+  ASSERT_TRUE(p->signal.send(start));
+  ASSERT_TRUE(p->stopping.receive());
+  p->close();
+  t.join();
+  ASSERT_TRUE(synth.waitFor(expected.size(), 5s)) << synth.size() << " of " << expected.size();
+  std::this_thread::sleep_for(50ms);
+  (*ports)->close();
+
+  auto got = synth.entries();
+  ASSERT_EQ(got.size(), expected.size());
+  std::vector<double> errors;
+  std::vector<midiRecorder::entry> notes;
+  for (size_t i = 0; i < got.size(); i++) {
+    ASSERT_EQ(hex(got[i].bytes), expected[i]) << "message " << i;
+    if ((got[i].bytes[0] & 0xF0) == 0x90 && got[i].bytes[2] > 0) notes.push_back(got[i]);
+  }
+  // The k-th note-on belongs to step k / 4; its ideal time follows from the tempo.
+  for (size_t k = 0; k < notes.size(); k++) {
+    double ideal = static_cast<double>(durationFromTicks(static_cast<int64_t>(k / 4) * 240, 140.0)) / 1e6;
+    double arrived = std::chrono::duration<double, std::milli>(notes[k].at - notes[0].at).count();
+    errors.push_back(arrived - ideal);
+  }
+  std::vector<double> absErrors;
+  for (double e : errors) absErrors.push_back(std::abs(e));
+  double median = percentile(absErrors, 0.5), p99 = percentile(absErrors, 0.99),
+         worst = *std::max_element(absErrors.begin(), absErrors.end()), drift = errors.back();
+  std::printf("JACK playback timing over %d s, %zu note-ons: |error| median %.3f ms, p99 %.3f ms, max %.3f ms; "
+              "drift first to last note %.3f ms\n",
+              seconds, notes.size(), median, p99, worst, drift);
+  RecordProperty("median_ms", strprintf("%.3f", median));
+  RecordProperty("p99_ms", strprintf("%.3f", p99));
+  RecordProperty("max_ms", strprintf("%.3f", worst));
+  RecordProperty("drift_ms", strprintf("%.3f", drift));
+  // Real time is not asserted tightly here (the figures are measured above); a
+  // drift of a whole step would mean the schedule is lost.
+  EXPECT_LT(std::abs(drift), 100.0);
+}
+
+}  // namespace
+}  // namespace orel

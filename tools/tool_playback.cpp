@@ -1,0 +1,113 @@
+// orelune-tool export, play and ports: the playback side of the program without a window.
+
+#include <algorithm>
+#include <iostream>
+#include <thread>
+
+#include "app/midi_ports.h"
+#include "app/settings.h"
+#include "app/globals.h"
+#include "platform/numbers.h"
+#include "playback/export.h"
+#include "playback/player.h"
+#include "song/song_file.h"
+#include "tools/tool.h"
+
+namespace orel::tool {
+namespace {
+
+void warn(const std::string& w) { std::cerr << w << "\n"; }
+
+// Splits positional arguments from "--name value" options; false on a bad option.
+bool splitArgs(const args& a, const std::vector<std::string>& names, std::vector<std::string>& positional,
+               std::vector<std::pair<std::string, std::string>>& options) {
+  for (size_t i = 0; i < a.size(); i++) {
+    if (a[i].rfind("--", 0) != 0) {
+      positional.push_back(a[i]);
+      continue;
+    }
+    if (std::find(names.begin(), names.end(), a[i]) == names.end() || i + 1 >= a.size()) return false;
+    options.emplace_back(a[i], a[i + 1]);
+    i++;
+  }
+  return true;
+}
+
+int runExport(const args& a) {
+  const char* usage = "usage: orelune-tool export SONG OUT.mid [--bend N]";
+  std::vector<std::string> pos;
+  std::vector<std::pair<std::string, std::string>> opts;
+  if (!splitArgs(a, {"--bend"}, pos, opts) || pos.size() != 2) return fail(usage);
+  settings cfg = loadSettings(warn);
+  globals::pitchBendSemitones = cfg.PitchBendSemitones;
+  for (const auto& [name, value] : opts) {
+    auto n = parseInt(value, 0, 127);
+    if (!n.ok()) return fail("--bend needs a number of semitones from 0 to 127, not " + value);
+    globals::pitchBendSemitones = n.value;
+  }
+  auto s = newSong();
+  if (error e = readSongFile(*s, pos[0])) return fail(e.text);
+  std::vector<std::string> written;
+  error e = exportSMF(*s, pos[1], &written);
+  for (const auto& f : written) std::cout << f << "\n";
+  std::cout.flush();
+  if (e) return fail(e.text);
+  return 0;
+}
+
+int runPlay(const args& a) {
+  const char* usage = "usage: orelune-tool play SONG [--out LIST] [--from TICK]";
+  std::vector<std::string> pos;
+  std::vector<std::pair<std::string, std::string>> opts;
+  if (!splitArgs(a, {"--out", "--from"}, pos, opts) || pos.size() != 1) return fail(usage);
+  settings cfg = loadSettings(warn);
+  cfg.MidiInPortNumber = -1;  // playing needs no input
+  int64_t from = 0;
+  for (const auto& [name, value] : opts) {
+    if (name == "--out") {
+      cfg.MidiOutPortNumber = value;
+    } else {
+      auto n = parseInt(value);
+      if (!n.ok()) return fail("--from needs a tick, not " + value);
+      from = n.value;
+    }
+  }
+  globals::pitchBendSemitones = cfg.PitchBendSemitones;
+  auto s = newSong();
+  if (error e = readSongFile(*s, pos[0])) return fail(e.text);
+  auto ports = openMidiPorts(cfg, warn);
+  if (!ports) return fail(ports.err().text);
+
+  auto p = newPlayer(*s, (*ports)->outputList(), true);
+  p->sendStopping = true;  // the end of the song is acknowledged
+  std::thread t([&] { p->run(); });
+  playerSignal start;
+  start.typ = signalPlayFrom;
+  start.tick = from;
+  if (p->signal.send(start)) p->stopping.receive();
+  p->close();
+  t.join();
+  p->cleanup();
+  (*ports)->close();
+  return 0;
+}
+
+int runPorts(const args& a) {
+  if (!a.empty()) return fail("usage: orelune-tool ports");
+  auto driver = midiDriver::create();
+  if (!driver) return fail(driver.err().text);
+  auto print = [](const std::string& text) { std::cout << text << "\n"; };
+  dialogMidiInputs(print, **driver);
+  dialogMidiOutputs(print, **driver);
+  return 0;
+}
+
+const registration exportReg({"export", "SONG OUT.mid [--bend N]",
+                              "export a song as Standard MIDI Files, one per output; prints the files written",
+                              runExport});
+const registration playReg({"play", "SONG [--out LIST] [--from TICK]",
+                            "play a song in real time to MIDI output ports (as MidiOutPortNumber)", runPlay});
+const registration portsReg({"ports", "", "list the MIDI input and output ports", runPorts});
+
+}  // namespace
+}  // namespace orel::tool
