@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "app/globals.h"
+#include "editor/patedit.h"
+#include "tuning/keymap.h"
+#include "tuning/note_entry.h"
+
+namespace orel {
+namespace {
+
+// Note entry into a song of six tracks with 12edo-trad as both keymaps; the
+// signals the player would get are collected.
+class NoteEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 4; i < 6; i++) s->Tracks.push_back(newTrack(i));
+    s->Keymap = newKeymap("12edo-trad.csv").first;
+    perc = newKeymap("12edo-trad.csv").first;
+    perc->isPerc = true;
+    ed.song = s.get();
+    ed.historySizeLimit = 10000000;
+    ed.playerSignals = &signals;
+    receiver = std::thread([this] {
+      while (auto sig = signals.receive()) {
+        std::lock_guard lock(mu);
+        received.push_back(*sig);
+      }
+    });
+  }
+  void TearDown() override {
+    signals.close();
+    receiver.join();
+  }
+  void select(int lo, int hi) {
+    ed.cursorTrackClick = lo;
+    ed.cursorTrackDrag = hi;
+  }
+  void key(const std::string& k, bool pressed, bool shift = false, bool repeat = false, bool keyjazz = false) {
+    keymapKey(*s->Keymap, k, pressed, repeat, shift, ed, nullptr, keyjazz);
+    keymapKey(*perc, k, pressed, repeat, shift, ed, nullptr, keyjazz);
+  }
+  const trackEvent* eventOn(int t) {
+    auto& events = s->Tracks[t]->Events;
+    return events.empty() ? nullptr : &events.back();
+  }
+  // The signals so far. A send returns once the receiver took the signal, which it
+  // records right after, so a short quiet spell means every one is recorded.
+  std::vector<playerSignal> sent() {
+    size_t seen = SIZE_MAX;
+    for (int i = 0; i < 100; i++) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::lock_guard lock(mu);
+      if (received.size() == seen) break;
+      seen = received.size();
+    }
+    std::lock_guard lock(mu);
+    return received;
+  }
+
+  std::unique_ptr<song> s = newSong();
+  std::shared_ptr<keymap> perc;
+  patternEditor ed;
+  playerSignalQueue signals;
+  std::mutex mu;
+  std::vector<playerSignal> received;
+  std::thread receiver;
+};
+
+TEST_F(NoteEntry, ChordOnOneTrackReplacesTheHeldNote) {
+  select(0, 0);
+  key("Q", true);
+  ASSERT_NE(eventOn(0), nullptr);
+  EXPECT_EQ(eventOn(0)->Type, noteOnEvent);
+  EXPECT_EQ(eventOn(0)->FloatData, 60);
+  EXPECT_EQ(eventOn(0)->ByteData1, 100);
+  key("W", true);
+  EXPECT_EQ(eventOn(0)->FloatData, 62);
+  EXPECT_EQ(s->Tracks[0]->Events.size(), 1u);  // one event per tick: W replaced Q
+  size_t before = sent().size();
+  key("Q", false);  // Q's track was taken over: its release sends nothing
+  EXPECT_EQ(sent().size(), before);
+  key("W", false);
+  ASSERT_EQ(sent().size(), before + 1);
+  EXPECT_EQ(sent().back().event->Type, noteOffEvent);
+  EXPECT_EQ(sent().back().event->track, 0);
+}
+
+TEST_F(NoteEntry, ChordSpreadsOverTheSelectedTracks) {
+  select(2, 5);
+  for (const char* k : {"Q", "W", "E", "R", "T"}) key(k, true);
+  EXPECT_EQ(eventOn(2)->FloatData, 60);
+  EXPECT_EQ(eventOn(3)->FloatData, 62);
+  EXPECT_EQ(eventOn(4)->FloatData, 64);
+  EXPECT_EQ(eventOn(5)->FloatData, 67);  // the fifth note replaced the fourth on the last track
+  key("Y", true);
+  EXPECT_EQ(eventOn(5)->FloatData, 69);
+  EXPECT_EQ(eventOn(1), nullptr);
+}
+
+TEST_F(NoteEntry, RepeatsUnknownKeysAndDrums) {
+  select(0, 0);
+  key("Q", true, false, true);  // an auto-repeat enters nothing
+  key("F12", true);
+  EXPECT_EQ(eventOn(0), nullptr);
+  key("Shift+Q", true, true);  // Shift plays the percussion keymap only
+  ASSERT_NE(eventOn(0), nullptr);
+  EXPECT_EQ(eventOn(0)->Type, drumNoteEvent);
+  EXPECT_EQ(eventOn(0)->ByteData1, 60);
+  EXPECT_EQ(s->Tracks[0]->Events.size(), 1u);
+  key("Shift+Q", false, true);
+  EXPECT_EQ(sent().back().event->Type, noteOffEvent);
+}
+
+TEST_F(NoteEntry, PitchesAreLimitedAndMidiIsNot) {
+  ed.refPitch = 150;
+  EXPECT_EQ(pitchFromString(*s->Keymap, "I", ed.refPitch), 151);
+  EXPECT_EQ(pitchFromString(*s->Keymap, "m60", 0), 0);
+  EXPECT_FALSE(pitchFromString(*s->Keymap, "m128", 0));
+  EXPECT_FALSE(pitchFromString(*s->Keymap, "m+1", 0));
+  EXPECT_FALSE(pitchFromString(*s->Keymap, "F12", 0));
+
+  select(0, 1);
+  globals::midiInputChannelMode = midiInputChannels::octaves;
+  keymapMidi(*s->Keymap, {0x92, 60, 90}, false, ed, false);
+  EXPECT_EQ(eventOn(0)->FloatData, 150 + 24);  // channel 3 sounds two octaves up, unlimited
+  EXPECT_EQ(eventOn(0)->ByteData1, 90);
+  globals::midiInputChannelMode = midiInputChannels::ignore;
+  keymapMidi(*s->Keymap, {0x90, 60, 0}, false, ed, false);  // velocity 0 ends it
+  EXPECT_EQ(sent().back().event->Type, noteOffEvent);
+  keymapMidi(*s->Keymap, {0x90, 38, 70}, true, ed, false);  // Shift: the drum note itself
+  EXPECT_EQ(eventOn(0)->Type, drumNoteEvent);
+  EXPECT_EQ(eventOn(0)->ByteData1, 38);
+  keymapMidi(*s->Keymap, {0x90, 38}, false, ed, false);  // too short: ignored
+  keymapMidi(*s->Keymap, {0xB0, 1, 2}, false, ed, false);
+}
+
+TEST_F(NoteEntry, KeyjazzOnlySounds) {
+  select(0, 0);
+  key("Q", true, false, false, true);
+  EXPECT_EQ(eventOn(0), nullptr);
+  ASSERT_FALSE(sent().empty());
+  EXPECT_EQ(sent().back().typ, signalPlayEvent);
+  EXPECT_EQ(sent().back().event->FloatData, 60);
+  key("Q", false, false, false, true);
+  EXPECT_EQ(sent().back().event->Type, noteOffEvent);
+  clearActiveNotes(*s->Keymap);
+  EXPECT_EQ(getFirstFreeChordIndex(*s->Keymap), 0);
+}
+
+}  // namespace
+}  // namespace orel
