@@ -2,11 +2,12 @@
 
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
+#include "app/keymap_commands.h"
 #include "app/globals.h"
+#include "app/insert_commands.h"
 #include "app/midi_ports.h"
 #include "editor/patedit.h"
 #include "playback/player.h"
-#include "song/event_text.h"
 #include "tuning/keymap.h"
 #include "tuning/note_entry.h"
 #include "ui/dialog.h"
@@ -68,21 +69,20 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Next track", true, [&ed] { ed.moveCursor(1, 0); }},
   }));
   menus.push_back(makeMenu("Insert", {
-      {"Note...", false, nullptr},
-      {"Drum note...", false, nullptr},
-      {"Note off", false,
-       [&ed] { ed.writeEvent(newTrackEvent(trackEvent{.Type = noteOffEvent}, ed.song->Keymap.get())); }},
-      {"Pitch bend...", false, nullptr},
-      {"Program change...", false, nullptr},
-      {"Tempo change...", false, nullptr},
-      {"Controller change...", false, nullptr},
-      {"Aftertouch...", false, nullptr},
-      {"Text...", false, nullptr},
-      {"Release length...", false, nullptr},
-      {"MIDI channel range...", false, nullptr},
-      {"MIDI output index...", false, nullptr},
-      {"MIDI mode...", false, nullptr},
-      {"MT-32 global reverb...", false, nullptr},
+      {"Note...", false, [&d, &ed, pl] { dialogInsertNote(d, ed, pl); }},
+      {"Drum note...", false, [&d, &ed, pl] { dialogInsertDrumNote(d, ed, pl); }},
+      {"Note off", false, [&d, &ed, pl] { insertNoteOff(d, ed, pl); }},
+      {"Pitch bend...", false, [&d, &ed, pl] { dialogInsertPitchBend(d, ed, pl); }},
+      {"Program change...", false, [&d, &ed, pl] { dialogInsertProgramChange(d, ed, pl); }},
+      {"Tempo change...", false, [&d, &ed, pl] { dialogInsertTempoChange(d, ed, pl); }},
+      {"Controller change...", false, [&d, &ed, pl] { dialogInsertControlChange(d, ed, pl); }},
+      {"Aftertouch...", false, [&d, &ed, pl] { dialogInsertAftertouch(d, ed, pl); }},
+      {"Text...", false, [&d, &ed, pl] { dialogInsertText(d, ed, pl); }},
+      {"Release length...", false, [&d, &ed, pl] { dialogInsertReleaseLen(d, ed, pl); }},
+      {"MIDI channel range...", false, [&d, &ed, pl] { dialogInsertMidiRange(d, ed, pl); }},
+      {"MIDI output index...", false, [&d, &ed, pl] { dialogInsertMidiOutput(d, ed, pl); }},
+      {"MIDI mode...", false, [&d, &ed, pl] { dialogInsertMidiMode(d, ed, pl); }},
+      {"MT-32 global reverb...", false, [&d, &ed, pl] { dialogInsertMt32Reverb(d, ed, pl); }},
   }));
   menus.push_back(makeMenu("Edit", {
       {"Go to beat...", false, [&d, &ed] { dialogGoToBeat(d, ed); }},
@@ -106,7 +106,7 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Increase octave", true, [&ed] { ed.modifyRefPitch(12); }},
       {"Capture root pitch", false, [&ed] { ed.captureRefPitch(); }},
       {"Set velocity...", false, [&d, &ed] { dialogSetVelocity(d, ed); }},
-      {"Set controller...", false, nullptr},
+      {"Set controller...", false, [&d, &ed, pl] { dialogSetController(d, ed, pl); }},
       {"Set division...", false, [&d, &ed] { dialogSetDivision(d, ed); }},
       {"Decrease division", true, [&ed] { ed.addDivision(-1); }},
       {"Increase division", true, [&ed] { ed.addDivision(1); }},
@@ -115,15 +115,15 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Toggle song follow", false, [&ed] { ed.followSong = !ed.followSong; }},
   }));
   menus.push_back(makeMenu("Keymap", {
-      {"Load...", false, nullptr},
-      {"Save as...", false, nullptr},
-      {"Import Scala scale...", false, nullptr},
-      {"Remap key...", false, nullptr},
-      {"Generate equal division...", false, nullptr},
-      {"Generate rank-2 scale...", false, nullptr},
-      {"Generate isomorphic layout...", false, nullptr},
-      {"Display as CSV", false, nullptr},
-      {"Change key signature...", false, nullptr},
+      {"Load...", false, [&d, &t, &ed] { dialogLoadKeymap(d, t.sng, ed); }},
+      {"Save as...", false, [&d, &t] { dialogSaveKeymap(d, t.sng); }},
+      {"Import Scala scale...", false, [&d, &t, &ed] { dialogImportScala(d, t.sng, ed); }},
+      {"Remap key...", false, [&d, &t, &ed] { dialogRemapKey(d, t.sng, ed); }},
+      {"Generate equal division...", false, [&d, &t, &ed] { dialogGenerateEqualDivision(d, t.sng, ed); }},
+      {"Generate rank-2 scale...", false, [&d, &t, &ed] { dialogGenerateRank2(d, t.sng, ed); }},
+      {"Generate isomorphic layout...", false, [&d, &t, &ed] { dialogGenerateIsomorphic(d, t.sng, ed); }},
+      {"Display as CSV", false, [&d, &t] { dialogDisplayKeymap(d, t.sng); }},
+      {"Change key signature...", false, [&d, &t] { dialogKeySignature(d, t.sng); }},
   }));
   menus.push_back(makeMenu("Track", {
       {"Set channel...", false, [&d, &ed] { dialogTrackSetChannel(d, ed); }},

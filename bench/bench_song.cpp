@@ -82,9 +82,9 @@ void BM_EditIntoFullHistory(benchmark::State& state) {
     note.track = static_cast<int>(tick / 240 % 8);
     ed.writeEvent(note);
   };
-  // Fill the history with small entries that change nothing (a move left of the first track).
+  // Fill the history with small entries that change nothing (a time shift of no tracks).
   editAction filler;
-  filler.trackShift = trackShift{0, 0, -1};
+  filler.tickShift = tickShift{1, 0, 0, 0};
   while (ed.getHistorySize() + 16 <= ed.historySizeLimit) ed.doNewEditAction(filler);
   for (auto _ : state) write();
   state.counters["historyEntries"] = ed.historyLength();

@@ -45,6 +45,16 @@ void renameAll(benchmark::State& state, std::shared_ptr<keymap> km) {
 void BM_RenameNotesPythcomma(benchmark::State& state) { renameAll(state, newKeymap("pythcomma.csv").first); }
 void BM_RenameNotes41edo(benchmark::State& state) { renameAll(state, genEqualDivisionKeymap(41, 12)); }
 
+// The same song named one event at a time (each call builds its own naming table).
+void BM_SetUiStringEachPythcomma(benchmark::State& state) {
+  auto km = newKeymap("pythcomma.csv").first;
+  auto s = bigSong(km);
+  for (auto _ : state)
+    for (auto& t : s->Tracks)
+      for (auto& e : t->Events) setUiString(e, km.get());
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+
 void BM_GenRank2Keymap127(benchmark::State& state) {
   for (auto _ : state) {
     auto km = genRank2Keymap(ratioPitch(2, 1), ratioPitch(3, 2), 127);
@@ -54,6 +64,7 @@ void BM_GenRank2Keymap127(benchmark::State& state) {
 
 BENCHMARK(BM_RenameNotesPythcomma)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenameNotes41edo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetUiStringEachPythcomma)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenRank2Keymap127)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

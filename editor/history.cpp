@@ -131,8 +131,9 @@ void removeEvents(orel::song& s, const std::vector<trackEvent>& list) {
   std::unordered_map<int, std::unordered_map<int64_t, int>> pending;
   for (const auto& e : list)
     if (e.track >= 0 && static_cast<size_t>(e.track) < s.Tracks.size()) pending[e.track][e.Tick]++;
-  for (auto& [trackIndex, ticks] : pending) {
-    auto& events = s.Tracks[static_cast<size_t>(trackIndex)]->Events;
+  for (auto& entry : pending) {
+    auto& ticks = entry.second;
+    auto& events = s.Tracks[static_cast<size_t>(entry.first)]->Events;
     auto end = std::remove_if(events.begin(), events.end(), [&](const trackEvent& x) {
       auto it = ticks.find(x.Tick);
       if (it == ticks.end() || it->second == 0) return false;

@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)v.modulo(other).String();
     (void)other.modulo(v).String();
   }
-  for (int64_t n : {int64_t{-3}, int64_t{0}, int64_t{7}, int64_t{127}, INT64_MIN, INT64_MAX}) (void)v.multiply(n).String();
+  for (int64_t n : {int64_t{-3}, int64_t{0}, int64_t{7}, int64_t{127}, INT64_MIN, INT64_MAX})
+    (void)v.multiply(n).String();
   return 0;
 }

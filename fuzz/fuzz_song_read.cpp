@@ -10,6 +10,7 @@
 #include "platform/zlib_stream.h"
 #include "song/song.h"
 #include "song/song_file.h"
+#include "tuning/keymap.h"
 
 namespace {
 

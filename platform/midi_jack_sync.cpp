@@ -1,6 +1,6 @@
-// Waiting for a new JACK connection to carry messages. A message sent in the
-// JACK cycle in which its port was connected can be lost, and the first message
-// on a port is the system-on at start-up. RtMidi keeps its JACK client to itself,
+// Waiting for JACK process cycles. A message sent in the JACK cycle in which its
+// port was connected can be lost, and the first message on a port is the
+// system-on at start-up; messages still queued when a port closes are lost too. RtMidi keeps its JACK client to itself,
 // so a short-lived client of our own reads the server's period; libjack is
 // already loaded with RtMidi and is looked up at run time, not linked again.
 
@@ -24,7 +24,7 @@ constexpr auto fallbackWait = std::chrono::milliseconds(100);
 
 }  // namespace
 
-void waitForJackConnection() {
+void waitForJackCycles() {
   void* lib = ::dlopen("libjack.so.0", RTLD_NOW | RTLD_NOLOAD);
   if (!lib) lib = ::dlopen("libjack.so.0", RTLD_NOW);
   if (!lib) {

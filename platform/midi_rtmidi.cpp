@@ -101,35 +101,44 @@ error midiInPort::open() {
 
 void midiInPort::onMessage(double, std::vector<unsigned char>* message, void* self) {
   auto* port = static_cast<midiInPort*>(self);
+  std::lock_guard lock(port->receiveMu_);
   if (message && port->receive_) port->receive_(*message);
 }
 
 error midiInPort::listen(receiveFunc receive) {
   std::lock_guard lock(mu_);
   if (!in_) return error(strprintf("can't listen on MIDI in port %u (%s): it is not open", number_, name_.c_str()));
-  in_->cancelCallback();
-  receive_ = std::move(receive);
+  {
+    std::lock_guard rl(receiveMu_);
+    receive_ = std::move(receive);
+  }
+  if (listening_) return {};
   errors_->take();
   in_->setCallback(&midiInPort::onMessage, this);
   if (auto [text, failed] = errors_->take(); failed)
     return error(strprintf("can't listen on MIDI in port %u (%s): %s", number_, name_.c_str(), text.c_str()));
+  listening_ = true;
   return {};
 }
 
 void midiInPort::cancel() {
   std::lock_guard lock(mu_);
-  if (in_) in_->cancelCallback();
+  if (in_ && listening_) in_->cancelCallback();
+  listening_ = false;
 }
 
 void midiInPort::close() {
   std::unique_ptr<RtMidiIn> in;
+  bool listening;
   {
     std::lock_guard lock(mu_);
     in = std::move(in_);
+    listening = listening_;
+    listening_ = false;
   }
   if (!in) return;
   // Closing stops RtMidi's thread, so the receive function is idle afterwards.
-  in->cancelCallback();
+  if (listening) in->cancelCallback();
   in->closePort();
   in.reset();
 }
@@ -164,7 +173,7 @@ error midiOutPort::open() {
   } catch (const std::exception& e) {
     return fail(e.what());
   }
-  if (api_ == midiApi::jack) waitForJackConnection();
+  if (api_ == midiApi::jack) waitForJackCycles();
   if (auto reg = registry_.lock()) {
     std::lock_guard rl(reg->mu);
     reg->outs.push_back(weak_from_this());
@@ -176,17 +185,22 @@ error midiOutPort::send(std::span<const uint8_t> message) {
   std::lock_guard lock(mu_);
   if (!out_) return error("MIDI out port " + std::to_string(number_) + " is not open");
   out_->sendMessage(message.data(), message.size());
+  sent_ = true;
   if (auto [text, failed] = errors_->take(); !text.empty()) return error(text);
   return {};
 }
 
 void midiOutPort::close() {
   std::unique_ptr<RtMidiOut> out;
+  bool sent;
   {
     std::lock_guard lock(mu_);
     out = std::move(out_);
+    sent = sent_;
+    sent_ = false;
   }
   if (!out) return;
+  if (sent && api_ == midiApi::jack) waitForJackCycles();
   out->closePort();
   out.reset();
 }

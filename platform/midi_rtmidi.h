@@ -60,8 +60,12 @@ class midiInPort : public std::enable_shared_from_this<midiInPort> {
   std::weak_ptr<openPortList> registry_;
   std::shared_ptr<rtErrorLog> errors_;
   std::unique_ptr<RtMidiIn> in_;
-  receiveFunc receive_;
+  bool listening_ = false;
   mutable std::mutex mu_;
+  // RtMidi hands the callback to its thread without a memory barrier; the
+  // receive function is read and changed only under this lock.
+  std::mutex receiveMu_;
+  receiveFunc receive_;
 };
 
 // One output port by number, with its own RtMidi client.
@@ -78,6 +82,7 @@ class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
   // once the new connection carries messages, so the first one is not lost.
   error open();
   error send(std::span<const uint8_t> message);
+  // With JACK, the last messages (the note-offs at exit) leave before the port goes.
   void close();
 
  private:
@@ -87,6 +92,7 @@ class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
   std::weak_ptr<openPortList> registry_;
   std::shared_ptr<rtErrorLog> errors_;
   std::unique_ptr<RtMidiOut> out_;
+  bool sent_ = false;  // since opening
   mutable std::mutex mu_;
 };
 
@@ -113,8 +119,9 @@ class midiDriver {
   std::shared_ptr<openPortList> opened_;
 };
 
-// Waits until a JACK connection made just now carries messages (two process
-// cycles of the running server). Implemented apart from RtMidi, which hides its client.
-void waitForJackConnection();
+// Waits two process cycles of the running JACK server: a connection made just
+// now then carries messages, and messages sent just now have left. Implemented
+// apart from RtMidi, which hides its JACK client.
+void waitForJackCycles();
 
 }  // namespace orel

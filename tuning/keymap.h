@@ -3,10 +3,8 @@
 // percussion keymap.
 
 #include <array>
-#include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,13 +14,9 @@
 #include "platform/error.h"
 #include "tuning/pitch.h"
 
-union SDL_Event;
-
 namespace orel {
 
 struct trackEvent;
-struct patternEditor;
-struct player;
 
 struct keyInfo {
   std::string Key;    // the key's name, compared exactly
@@ -96,15 +90,6 @@ struct keymap {
                                   double x) const;
   // The pitch or offset shifted by the key signature.
   double adjustPerKeySig(double x) const;
-
-  // Note entry from the computer keyboard and MIDI. Declared here for the
-  // callers; implemented with note entry (tuning/keymap_entry.cpp).
-  std::optional<double> pitchFromString(const std::string& key, double base) const;
-  void keyboardEvent(const SDL_Event& e, patternEditor& ed, player& pl, bool keyjazz);
-  void midiEvent(const std::vector<uint8_t>& message, patternEditor& ed, player& pl, bool keyjazz);
-  void processKeymapNoteOn(trackEvent& e, patternEditor& ed, player& pl, bool keyjazz);
-  int getFirstFreeChordIndex() const;
-  void clearActiveNotes();
 };
 
 // An empty keymap of the given name.

@@ -1,6 +1,8 @@
 // Keymap files: CSV records of key, name and pitch.
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 #include "platform/embedded.h"
 #include "platform/files.h"
@@ -11,13 +13,22 @@
 namespace orel {
 
 std::vector<std::string> keymap::applyRecords(const csvRecords& records) {
+  // Key references resolve through an index of first entries, so that a long
+  // file of references does not cost a scan of all entries for each.
+  std::map<std::string, size_t, std::less<>> first;
+  for (size_t i = 0; i < Items.size(); i++) first.try_emplace(Items[i].Key, i);
+  auto lookup = [&](std::string_view key) -> pitchPtr {
+    auto it = first.find(key);
+    return it == first.end() ? nullptr : Items[it->second].PitchSrc;
+  };
   std::vector<std::string> problems;
   for (const auto& r : records) {
     if (r.size() == 3) {
       // A key reference sees only the entries of earlier records.
-      auto p = parsePitch(r[2], this);
+      auto p = parsePitch(r[2], lookup);
       if (p) {
         Items.push_back(keyInfo{r[0], !r[2].empty() && r[2][0] == '*', 0, r[1], *p});
+        first.try_emplace(r[0], Items.size() - 1);
         continue;
       }
     }

@@ -85,7 +85,8 @@ result<std::shared_ptr<keymap>> genRank2Keymap(const pitchSrc& period, const pit
   double rem = std::fmod(12.0, sp);
   if (rem != 0 || std::isnan(rem)) return error("octave must be divisible by period");
   if (!(sp > 0)) return error("period must be greater than 0");
-  if (n < 1 || n > maxScaleNotes) return error(strprintf("number of notes must be 1 to %lld", static_cast<long long>(maxScaleNotes)));
+  if (n < 1 || n > maxScaleNotes)
+    return error(strprintf("number of notes must be 1 to %lld", static_cast<long long>(maxScaleNotes)));
   const double periods = std::trunc(12.0 / sp);
   if (periods > static_cast<double>(n) || n % static_cast<int64_t>(periods) != 0)
     return error(strprintf("number of notes must be a multiple of %.0f, the number of periods in the octave", periods));

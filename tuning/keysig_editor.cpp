@@ -1,6 +1,7 @@
 #include "tuning/keysig_editor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/format.h"
 
@@ -37,6 +38,7 @@ bool handleKeySigKey(keySigEditor& ed, const pitchSrc& p, bool isMod) {
     }
   } else {
     double pc = foldPitchClass(p.semitones());
+    if (std::isnan(pc)) return false;  // no class (an infinite or undefined pitch) to sign
     if (std::find(ed.keySigNotes.begin(), ed.keySigNotes.end(), pc) != ed.keySigNotes.end()) return false;
     ed.keySigNotes.push_back(pc);
   }

@@ -3,6 +3,7 @@
 // Values are immutable and shared; every operation returns a new value.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,8 @@ std::string formatFloat6(double v);
 // in the keymap, which may be null; returns that entry's value itself) or plain
 // semitones. A leading "*" (the modifier mark) is dropped.
 result<pitchPtr> parsePitch(std::string_view text, const keymap* km);
+// The same with the key references resolved by a function (null: no such key).
+result<pitchPtr> parsePitch(std::string_view text, const std::function<pitchPtr(std::string_view key)>& lookup);
 
 // The leftmost "a:b" or "a/b" of digits anywhere in the text (tempo ratios).
 result<std::pair<uint64_t, uint64_t>> parseRatio(std::string_view text);

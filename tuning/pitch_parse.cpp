@@ -28,9 +28,12 @@ double partValue(std::string_view s) {
   return r.ok() ? r.value : 0;
 }
 
-// The whole number as an integer, when it is one and fits.
-bool wholeInt(double v, int64_t& out) {
+// The whole number as an integer, when it is one and fits. Plain digits are
+// read exactly, since a float holds integers exactly only up to 2^53.
+bool wholeInt(std::string_view digits, double v, int64_t& out) {
   if (!(std::floor(v) == v) || !(std::fabs(v) < 9.2e18)) return false;
+  auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+  if (ec == std::errc() && ptr == digits.data() + digits.size()) return true;
   out = static_cast<int64_t>(v);
   return true;
 }
@@ -58,6 +61,13 @@ bool parseHexFloat(std::string_view s, double& out) {
 }  // namespace
 
 result<pitchPtr> parsePitch(std::string_view text, const keymap* km) {
+  return parsePitch(text, [km](std::string_view key) -> pitchPtr {
+    const keyInfo* k = km ? km->find(key) : nullptr;
+    return k ? k->PitchSrc : nullptr;
+  });
+}
+
+result<pitchPtr> parsePitch(std::string_view text, const std::function<pitchPtr(std::string_view key)>& lookup) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\r')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.remove_suffix(1);
   if (!text.empty() && text.front() == '*') text.remove_prefix(1);
@@ -71,9 +81,9 @@ result<pitchPtr> parsePitch(std::string_view text, const keymap* km) {
     if (negative) left.remove_prefix(1);
     if (!isDigitsAndPoints(left) || !isDigitsAndPoints(right)) continue;
     double a = partValue(left), b = partValue(right);
-    if (negative) a = -a;
     int64_t ia, ib;
-    bool whole = wholeInt(a, ia) && wholeInt(b, ib);
+    bool whole = wholeInt(left, a, ia) && wholeInt(right, b, ib);
+    if (negative) a = -a, ia = -ia;
     if (sep == '/') return sharePitch(whole ? ratioPitch(ia, ib) : plainPitch(ratioSemitones(a, b)));
     return sharePitch(whole ? stepPitch(ia, ib) : plainPitch(12 * a / b));
   }
@@ -81,9 +91,8 @@ result<pitchPtr> parsePitch(std::string_view text, const keymap* km) {
   // A key reference: "@" and a key name on one line.
   if (text.size() >= 2 && text[0] == '@' && text.find('\n') == std::string_view::npos) {
     auto key = text.substr(1);
-    if (km)
-      if (const keyInfo* k = km->find(key); k && k->PitchSrc) return k->PitchSrc;
-    return error(strprintf("no key \"%.*s\" in keymap", static_cast<int>(key.size()), key.data()));
+    if (pitchPtr p = lookup ? lookup(key) : nullptr) return p;
+    return error("no key \"" + std::string(key) + "\" in keymap");
   }
 
   auto v = parseFloat(text);

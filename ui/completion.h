@@ -4,12 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace orel {
+#include "song/tab_target.h"
 
-struct tabTarget {
-  std::string display;  // shown, matched, and copied into the input by Tab
-  std::string value;    // what a reader uses when the entry is chosen
-};
+namespace orel {
 
 // The names in a directory that end with the suffix (every name for an empty
 // suffix), at most 1000, in the order the system lists them; none when unreadable.

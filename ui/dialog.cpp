@@ -40,6 +40,7 @@ void dialog::open(const std::string& text, int fieldSize, std::function<void(con
   rejectEmpty = false;
   targets.reset();
   curTargets.clear();
+  keySig.reset();
   shown = true;
 }
 
@@ -72,21 +73,41 @@ void dialog::keyPressed(int32_t keyCode, bool ctrlHeld) {
       else if (keyCode == keyEscape || keyCode == 'n') close();
       break;
     case keyMode:
+      if (keyCode == keyEscape) close();
+      break;
     case keySigMode:
       if (keyCode == keyEscape) close();
+      else if (keyCode == keyReturn) confirm();
       break;
   }
 }
 
 void dialog::keyAnswered(const std::string& keyText) {
+  if (mode == keySigMode && keySig) {
+    if (handleKeySigKeyText(*keySig, keyText)) prompt = {std::string(keySigPrompt), keySig->line};
+    return;
+  }
   if (mode != keyMode) return;
   input = keyText;
   confirm();
 }
 
 void dialog::midiEvent(const std::vector<uint8_t>& msg) {
+  if (mode == keySigMode && keySig) {
+    if (handleKeySigMidi(*keySig, msg)) prompt = {std::string(keySigPrompt), keySig->line};
+    return;
+  }
   if (mode != keyMode || msg.size() < 3) return;
   if ((msg[0] & 0xF0) == 0x90 && msg[2] > 0) keyAnswered("m" + std::to_string(msg[1]));
+}
+
+void dialog::editKeySig(std::shared_ptr<keymap> km, std::function<void(const keySigEditor&)> onEnter) {
+  auto editor = newKeySigEditor(std::move(km));
+  open(std::string(keySigPrompt) + "\n" + editor.line, 0, [this, onEnter](const std::string&) {
+    if (onEnter && keySig) onEnter(*keySig);
+  });
+  keySig = std::move(editor);
+  mode = keySigMode;
 }
 
 void dialog::typed(const std::string& text) {

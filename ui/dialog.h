@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/geometry.h"
+#include "tuning/keysig_editor.h"
 #include "tuning/pitch.h"
 #include "ui/completion.h"
 
@@ -47,6 +48,7 @@ struct dialog {
   bool rejectEmpty = false;
   std::optional<std::vector<tabTarget>> targets;  // the completion list, if the prompt has one
   std::vector<tabTarget> curTargets;              // the entries matching the input, best first
+  std::optional<keySigEditor> keySig;             // key-signature mode only
 
   // Opens the dialog for a new purpose, replacing its whole state.
   void open(const std::string& text, int fieldSize, std::function<void(const std::string&)> onConfirm);
@@ -69,6 +71,8 @@ struct dialog {
   void getInterval(const std::string& prompt, const keymap* km, std::function<void(pitchPtr)> onInterval);
   // A prompt answered by the next key (or MIDI note-on) pressed; Escape cancels.
   void askKey(const std::string& prompt, std::function<void(const std::string&)> onKey);
+  // The key-signature editor on a keymap; Enter runs the action with the editor's result.
+  void editKeySig(std::shared_ptr<keymap> km, std::function<void(const keySigEditor&)> onEnter);
   // A yes/no question: "y" or Enter runs the action.
   void askYesNo(const std::string& question, std::function<void()> onYes);
 

@@ -39,7 +39,8 @@ bool isModifierKey(SDL_Keycode k) {
 void dialog::keyboardEvent(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN) return;
   SDL_Keycode sym = e.key.keysym.sym;
-  if (mode == keyMode && sym != SDLK_ESCAPE) {
+  bool capturesKeys = mode == keyMode || (mode == keySigMode && sym != SDLK_RETURN);
+  if (capturesKeys && sym != SDLK_ESCAPE) {
     if (!isModifierKey(sym)) keyAnswered(formatKeyEvent(e.key, true));
     return;
   }

@@ -19,6 +19,7 @@ TEST_F(transformTest, TransposeMovesNotesAndBendsWithinTheRange) {
   select(0, 0, 0, 960);
   ed.transposeSelection(5);
   EXPECT_EQ(at(0, 0)[0].FloatData, 151);
+  EXPECT_EQ(at(0, 0)[0].uiString, "on 151.00 100");  // the display text follows
   EXPECT_EQ(at(0, 240)[0].FloatData, -15);
   EXPECT_EQ(at(0, 480)[0].ByteData2, 9);
   EXPECT_EQ(at(0, 720)[0].ByteData1, 36);

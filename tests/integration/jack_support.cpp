@@ -1,27 +1,24 @@
 #include "integration/jack_support.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <atomic>
-#include <cstring>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-#include <gtest/gtest.h>
-
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace orel::testing {
 namespace {
@@ -43,10 +40,6 @@ bool serverAnswers(const std::string& probeName) {
   jack_client_close(c);
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 jackServer* shared = nullptr;
 
@@ -99,22 +92,34 @@ std::string jackServer::start(int rate, int period) {
   ::setenv("ORELUNE_MIDI_CLIENT_NAME", uniqueClientName("prog").c_str(), 1);
   logPath_ = makeTempDir() + "/jackd.log";
 
-  std::vector<std::string> argv = {jackd, "--no-realtime", "--sync", "-d", "dummy",
+  // A long client timeout: a client slowed down by a loaded machine (or a
+  // sanitizer) is waited for instead of being thrown out with its connections.
+  std::vector<std::string> argv = {jackd, "--no-realtime", "--sync", "-t", "10000", "-d", "dummy",
                                    "-r", std::to_string(rate), "-p", std::to_string(period)};
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  int rc = posix_spawn(&pid_, jackd.c_str(), &fa, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) {
+  int logFd = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ < 0) {
     pid_ = -1;
-    return "could not start jackd: " + std::string(strerror(rc));
+    return "could not start jackd: " + std::string(strerror(errno));
   }
+  if (pid_ == 0) {
+    // The server ends with the test program, even when that dies.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+    if (logFd >= 0) {
+      ::dup2(logFd, 1);
+      ::dup2(logFd, 2);
+    }
+    int devNull = ::open("/dev/null", O_RDONLY);
+    if (devNull >= 0) ::dup2(devNull, 0);
+    ::execv(jackd.c_str(), cargv.data());
+    ::_exit(127);
+  }
+  if (logFd >= 0) ::close(logFd);
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   jack_set_error_function(quietJack);
   struct restore {

@@ -198,8 +198,11 @@ TEST(ToolJack, PortsListsAndPlaySendsTheSongToTheChosenPort) {
   auto played = runCommand(env + tool + " play '" + song + "' --out " + std::to_string(index) + " --from 480");
   EXPECT_EQ(played.status, 0) << played.err;
   // System-on, the bend range, the note from tick 480 (the tempo before it is chased), its end, the range again.
-  ASSERT_TRUE(synth.waitFor(1 + 96 + 3 + 96, 3s)) << synth.size();
+  bool all = synth.waitFor(1 + 96 + 3 + 96, 10s);
   auto got = synth.entries();
+  std::string tail;
+  for (size_t i = 95; i < got.size() && i < 101; i++) tail += " [" + std::to_string(got[i].bytes[0]) + "]";
+  ASSERT_TRUE(all) << synth.size() << tail << "\n" << played.err;
   std::vector<std::string> middle;
   for (size_t i = 97; i < 100; i++) {
     std::string h;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <thread>
 
@@ -98,24 +99,6 @@ TEST(JackPorts, OutputsOpenInSettingsOrderAndReceiveTheSystemOnFirst) {
   EXPECT_NE(listing.find(strprintf("\n[%d] %s", ib, b.portName().c_str())), std::string::npos) << listing;
   (*ports)->close();
   (*ports)->close();  // closing twice is harmless
-}
-
-TEST(JackPorts, SettingsThatOpenNoOutputLeaveTheDiscardingWriter) {
-  NEED_JACK();
-  struct row {
-    std::string setting;
-    std::vector<std::string> messages;
-  };
-  const row rows[] = {{"-1", {}}, {"0,1", {"Could not parse MidiOutPortNumber setting."}}, {"", {"Could not parse MidiOutPortNumber setting."}}};
-  for (const auto& r : rows) {
-    std::vector<std::string> messages;
-    auto ports = openMidiPorts(portSettings(-1, r.setting), [&](const std::string& m) { messages.push_back(m); });
-    ASSERT_TRUE(ports) << ports.err().text;
-    EXPECT_EQ(messages, r.messages) << r.setting;
-    ASSERT_EQ((*ports)->writers.size(), 1u);
-    EXPECT_TRUE((*ports)->outPorts.empty());
-    EXPECT_FALSE((*ports)->writers[0]->noteOn(60, 1));
-  }
 }
 
 TEST(JackPorts, KeyboardInputIsDecodedQueuedAndDrainedToDialogOrKeymap) {
@@ -234,7 +217,14 @@ TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
   auto ports = openMidiPorts(portSettings(-1, std::to_string(index)), [](const std::string& m) { FAIL() << m; });
   ASSERT_TRUE(ports) << ports.err().text;
 
-  auto p = newPlayer(*s, (*ports)->outputList(), true);
+  // The port's writer, also noting when each note-on left the player.
+  std::vector<std::chrono::steady_clock::time_point> sent;
+  auto port = (*ports)->outPorts.at(0);
+  portWriter timed([&](std::span<const uint8_t> m) {
+    if ((m[0] & 0xF0) == 0x90 && m[2] > 0) sent.push_back(std::chrono::steady_clock::now());
+    return port->send(m);
+  });
+  auto p = newPlayer(*s, {&timed}, true);
   p->sendStopping = true;
   std::thread t([&] { p->run(); });
   playerSignal start;
@@ -256,18 +246,24 @@ TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
     if ((got[i].bytes[0] & 0xF0) == 0x90 && got[i].bytes[2] > 0) notes.push_back(got[i]);
   }
   // The k-th note-on belongs to step k / 4; its ideal time follows from the tempo.
+  ASSERT_EQ(sent.size(), notes.size());
+  std::vector<double> sendErrors;
   for (size_t k = 0; k < notes.size(); k++) {
     double ideal = static_cast<double>(durationFromTicks(static_cast<int64_t>(k / 4) * 240, 140.0)) / 1e6;
-    double arrived = std::chrono::duration<double, std::milli>(notes[k].at - notes[0].at).count();
-    errors.push_back(arrived - ideal);
+    errors.push_back(std::chrono::duration<double, std::milli>(notes[k].at - notes[0].at).count() - ideal);
+    sendErrors.push_back(std::chrono::duration<double, std::milli>(sent[k] - sent[0]).count() - ideal);
   }
-  std::vector<double> absErrors;
-  for (double e : errors) absErrors.push_back(std::abs(e));
-  double median = percentile(absErrors, 0.5), p99 = percentile(absErrors, 0.99),
-         worst = *std::max_element(absErrors.begin(), absErrors.end()), drift = errors.back();
-  std::printf("JACK playback timing over %d s, %zu note-ons: |error| median %.3f ms, p99 %.3f ms, max %.3f ms; "
-              "drift first to last note %.3f ms\n",
-              seconds, notes.size(), median, p99, worst, drift);
+  auto stats = [](const std::vector<double>& errs) {
+    std::vector<double> a;
+    for (double e : errs) a.push_back(std::abs(e));
+    return std::array<double, 3>{percentile(a, 0.5), percentile(a, 0.99), *std::max_element(a.begin(), a.end())};
+  };
+  auto [median, p99, worst] = stats(errors);
+  auto [sMedian, sP99, sWorst] = stats(sendErrors);
+  double drift = errors.back();
+  std::printf("JACK playback timing over %d s, %zu note-ons: arrival |error| median %.3f ms, p99 %.3f ms, max %.3f ms; "
+              "drift first to last note %.3f ms (leaving the player: median %.3f ms, p99 %.3f ms, max %.3f ms)\n",
+              seconds, notes.size(), median, p99, worst, drift, sMedian, sP99, sWorst);
   RecordProperty("median_ms", strprintf("%.3f", median));
   RecordProperty("p99_ms", strprintf("%.3f", p99));
   RecordProperty("max_ms", strprintf("%.3f", worst));

@@ -147,6 +147,12 @@ TEST(SongFile, EventsKeymapAndTextAreWrittenByteForByte) {
   EXPECT_EQ(*zlibDecompress(file), expected);
   // Writing brings the stored interval in line with the exact pitch.
   EXPECT_EQ(s->Keymap->Items[0].Interval, 7);
+
+  // The text reads back as it was, but for the invalid byte, now the replacement character.
+  auto r = newSong();
+  ASSERT_FALSE(r->read(file));
+  EXPECT_EQ(r->Title, "R&B <live>\u2028\u2029 \"q\" \\ \x01\n\t caf\xc3\xa9 \xef\xbf\xbd");
+  EXPECT_EQ(json(*r), expected);
 }
 
 TEST(SongFile, NumbersTakeTheShortestFormThatReadsBack) {
@@ -348,6 +354,59 @@ TEST(SongFile, FilesOnDiskAreReplacedWhole) {
   EXPECT_TRUE(writeSongFile(*s, path));
   EXPECT_EQ(*readFile(path), *before);
   EXPECT_TRUE(readSongFile(*r, dir + "/missing.orel"));
+}
+
+TEST(SongFile, ReadingGivesEveryEventItsDisplayText) {
+  auto s = newSong();
+  s->Keymap->Items.push_back({"Q", false, 0, "C", edxPitch(0, 12)});
+  s->Tracks[2]->Events.push_back(ev(0, controlChangeEvent, 0, 7, 100));
+  s->Tracks[2]->Events.push_back(ev(240, noteOnEvent, 60, 90));
+  s->Tracks[2]->Events.push_back(ev(480, noteOnEvent, 60.5, 0));
+  s->Tracks[3]->Events.push_back(ev(0, pitchBendEvent, 72));
+  s->Tracks[3]->Events.push_back(ev(0, static_cast<trackEventType>(15)));
+  std::string file;
+  ASSERT_FALSE(s->write(file));
+  auto r = newSong();
+  ASSERT_FALSE(r->read(file));
+  const auto& t2 = r->Tracks[2]->Events;
+  EXPECT_EQ(t2[0].uiString, "cc 7 100");
+  EXPECT_EQ(t2[1].uiString, "C5 90");
+  EXPECT_EQ(t2[2].uiString, "on 60.50 0");
+  EXPECT_EQ(r->Tracks[3]->Events[0].uiString, "bend C6");
+  EXPECT_EQ(r->Tracks[3]->Events[1].uiString, "UNKNOWN");
+}
+
+// orelune-tool song and resave, run as a user would.
+TEST(SongFile, TheToolPrintsEventsAndResaves) {
+  std::string tool = std::string(ORELUNE_BINARY_DIR) + "/orelune-tool";
+  std::string dir = testing::makeTempDir();
+  auto s = sampleSong();
+  s->Tracks[0]->Events.push_back(ev(960, textEvent, 0, 3, 0, 0, "Intro"));
+  ASSERT_FALSE(writeSongFile(*s, dir + "/in.orel"));
+
+  auto run = [](const std::string& cmd, std::string& out) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    return pclose(p);
+  };
+  std::string out;
+  ASSERT_EQ(run(tool + " song " + dir + "/in.orel", out), 0) << out;
+  EXPECT_EQ(out, "0\t960\t9\ttitle \"Intro\"\n1\t480\t2\tcc 7 100\n");
+
+  out.clear();
+  ASSERT_EQ(run(tool + " resave " + dir + "/in.orel " + dir + "/out.orel", out), 0) << out;
+  EXPECT_EQ(*readFile(dir + "/out.orel"), *readFile(dir + "/in.orel"));
+
+  out.clear();
+  ASSERT_FALSE(writeFileAtomic(dir + "/bad.orel", "junk"));
+  EXPECT_NE(run(tool + " song " + dir + "/bad.orel", out), 0);
+  EXPECT_EQ(out, "orelune-tool: zlib: invalid header\n");
+  out.clear();
+  EXPECT_NE(run(tool + " resave " + dir + "/missing.orel " + dir + "/x.orel", out), 0);
+  EXPECT_NE(out.find("missing.orel"), std::string::npos);
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ TEST(Generators, SmallAndNonOctaveDivisions) {
   const double tritave = 12 * std::log2(3.0);
   auto edt = genEqualDivisionKeymap(19, tritave);
   EXPECT_EQ(edt->Name, "19edt");
-  for (size_t i = 0; i < upperKeys.size(); i++) EXPECT_EQ(at(*edt, std::string(upperKeys[i])).pitch(), stepPitch(i, 19, tritave));
+  for (size_t i = 0; i < upperKeys.size(); i++)
+    EXPECT_EQ(at(*edt, std::string(upperKeys[i])).pitch(), stepPitch(i, 19, tritave));
   const pitchSrc& z = at(*edt, "Z").pitch();
   EXPECT_TRUE(z.isPlain());
   EXPECT_DOUBLE_EQ(z.Float, -tritave);

@@ -185,9 +185,14 @@ TEST(Keymap, BadRecordsKeepTheGoodOnes) {
   fromText("Q, C\nW, D\n", &err);
   EXPECT_EQ(err.text, "bad keymap record: [\"Q\" \"C\"]\nbad keymap record: [\"W\" \"D\"]");
 
-  // A reference sees only earlier records.
-  auto forward = fromText("Q, C, @W\nW, D, 9/8\n", &err);
+  // A reference sees only earlier records, and the first entry of a key.
+  auto forward = fromText("Q, C, @W\nW, D, 9/8\nW, E, 5/4\nE, , *@W\n", &err);
   EXPECT_EQ(err.text, "bad keymap record: [\"Q\" \"C\" \"@W\"]");
+  EXPECT_EQ(forward->find("E")->PitchSrc.get(), forward->Items[0].PitchSrc.get());
+  EXPECT_TRUE(forward->find("E")->IsMod);
+  // Entries already in the keymap count as earlier records.
+  EXPECT_TRUE(forward->applyRecords({{"R", "", "@E"}}).empty());
+  EXPECT_EQ(forward->find("R")->pitch(), ratioPitch(9, 8));
 }
 
 TEST_F(dataTreeFixture, DiskCopiesOverrideBuiltInOnes) {

@@ -136,6 +136,7 @@ TEST_F(keySigDialog, SharpsApplyToTheNotesEnteredSoFar) {
 TEST_F(keySigDialog, RepeatsUnknownKeysAndEscape) {
   keys({"R"});
   EXPECT_FALSE(handleKeySigKey(ed, km->find("R")->pitch(), false));  // entered once only
+  EXPECT_FALSE(handleKeySigKey(ed, plainPitch(INFINITY), false));
   EXPECT_EQ(ed.keySigNotes.size(), 1u);
   EXPECT_FALSE(handleKeySigKeyText(ed, "Shift+R"));
   EXPECT_FALSE(handleKeySigKeyText(ed, "F13"));

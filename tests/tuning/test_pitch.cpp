@@ -51,6 +51,7 @@ TEST(PitchSyntax, Forms) {
     EXPECT_EQ(p.String(), c.str);
     EXPECT_DOUBLE_EQ(p.semitones(), c.semitones);
   }
+  EXPECT_EQ(parsed("9007199254740993/3.0"), ratioPitch(9007199254740993, 3));  // digits read exactly
   EXPECT_EQ(plainPitch(INFINITY).String(), "+Inf");
   EXPECT_EQ(stepPitch(5, 13, 12 * std::log2(3.0)).String(), "7.315212");
 }

@@ -1,0 +1,117 @@
+#include "app/keymap_commands.h"
+
+#include <mutex>
+
+#include "editor/patedit.h"
+#include "platform/paths.h"
+#include "platform/status.h"
+#include "song/event_text.h"
+#include "song/song.h"
+#include "tuning/keymap.h"
+#include "tuning/keymap_generators.h"
+#include "tuning/scala.h"
+#include "ui/dialog.h"
+
+namespace orel {
+
+namespace {
+
+const std::string keymapsDirName(keymapsDir);
+
+}  // namespace
+
+void installKeymap(song& s, patternEditor& ed, std::shared_ptr<keymap> k) {
+  {
+    // The player reads the keymap and the events' texts are rewritten.
+    std::lock_guard lock(s.mu);
+    s.Keymap = std::move(k);
+    renameNotes(s);
+  }
+  ed.updateRefPitchDisplay();
+}
+
+void dialogLoadKeymap(dialog& d, song& s, patternEditor& ed) {
+  d.getPath("Load keymap:", keymapsDirName, ".csv", true, [&d, &s, &ed](const std::string& answer) {
+    auto [k, err] = newKeymap(addSuffixIfMissing(answer, ".csv"));
+    if (err) return d.message(err.text);
+    installKeymap(s, ed, k);
+  });
+}
+
+void dialogSaveKeymap(dialog& d, song& s) {
+  d.getPath("Save keymap as:", keymapsDirName, ".csv", false, [&d, &s](const std::string& answer) {
+    std::string name = addSuffixIfMissing(answer, ".csv");
+    if (auto err = s.Keymap->write(name)) return d.message(err.text);
+    statusf("Wrote %s.", name.c_str());
+  });
+  d.input = addSuffixIfMissing(s.Keymap->Name, ".csv");
+  d.updateCurTargets();
+}
+
+void dialogImportScala(dialog& d, song& s, patternEditor& ed) {
+  d.getPath("Import Scala scale:", keymapsDirName, ".scl", true, [&d, &s, &ed](const std::string& answer) {
+    auto k = keymapFromSclFile(addSuffixIfMissing(answer, ".scl"));
+    if (!k.ok()) return d.message(k.err().text);
+    installKeymap(s, ed, *k);
+  });
+}
+
+void dialogRemapKey(dialog& d, song& s, patternEditor& ed) {
+  d.askKey("Remap key...", [&d, &s, &ed](const std::string& key) {
+    d.open("Interval:", 7, [&d, &s, &ed, key](const std::string& text) {
+      auto pitch = parsePitch(text, s.Keymap.get());
+      if (!pitch.ok()) return d.message(pitch.err().text);
+      keyInfo entry{.Key = key, .IsMod = text.starts_with('*'), .PitchSrc = *pitch};
+      {
+        std::lock_guard lock(s.mu);
+        keymap& km = *s.Keymap;
+        if (keyInfo* old = km.find(key)) *old = entry;
+        else km.Items.push_back(entry);
+        if (!km.Name.ends_with('*')) km.Name += '*';
+        km.setMidiPattern();
+        renameNotes(s);
+      }
+      ed.updateRefPitchDisplay();
+      statusf("Remapped %s.", key.c_str());
+    });
+  });
+}
+
+void dialogGenerateEqualDivision(dialog& d, song& s, patternEditor& ed) {
+  d.getInterval("Interval to divide:", s.Keymap.get(), [&d, &s, &ed](pitchPtr interval) {
+    d.getInt("Number of divisions:", 1, 127, [&s, &ed, interval](int64_t n) {
+      installKeymap(s, ed, genEqualDivisionKeymap(n, interval->semitones()));
+    });
+  });
+}
+
+void dialogGenerateRank2(dialog& d, song& s, patternEditor& ed) {
+  d.getInterval("Period:", s.Keymap.get(), [&d, &s, &ed](pitchPtr period) {
+    d.getInterval("Generator:", s.Keymap.get(), [&d, &s, &ed, period](pitchPtr generator) {
+      d.getInt("Number of notes:", 1, 127, [&d, &s, &ed, period, generator](int64_t n) {
+        auto k = genRank2Keymap(*period, *generator, n);
+        if (!k.ok()) return d.message(k.err().text);
+        installKeymap(s, ed, *k);
+      });
+    });
+  });
+}
+
+void dialogGenerateIsomorphic(dialog& d, song& s, patternEditor& ed) {
+  d.getInterval("First interval:", s.Keymap.get(), [&d, &s, &ed](pitchPtr first) {
+    d.getInterval("Second interval:", s.Keymap.get(), [&s, &ed, first](pitchPtr second) {
+      installKeymap(s, ed, genIsoKeymap(*first, *second));
+    });
+  });
+}
+
+void dialogDisplayKeymap(dialog& d, song& s) { d.message(s.Keymap->String()); }
+
+void dialogKeySignature(dialog& d, song& s) {
+  d.editKeySig(s.Keymap, [&s](const keySigEditor& ed) {
+    std::lock_guard lock(s.mu);
+    applyKeySig(ed);
+  });
+}
+
+}  // namespace orel

@@ -1,0 +1,117 @@
+// Opening the ports on a machine without any (a JACK client with no server),
+// and where drained input goes.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/midi_ports.h"
+#include "app/settings.h"
+#include "playback_test_util.h"
+
+namespace orel {
+namespace {
+
+using testing::hex;
+
+// Points RtMidi at a JACK server that does not exist: no ports at all.
+struct noMidiSystem : ::testing::Test {
+  void SetUp() override {
+    ::setenv("ORELUNE_MIDI_API", "jack", 1);
+    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    ::setenv("JACK_DEFAULT_SERVER", ("orelune-none-" + std::to_string(::getpid())).c_str(), 1);
+    ::testing::internal::CaptureStderr();  // libjack and RtMidi complain about the missing server
+  }
+  void TearDown() override {
+    ::testing::internal::GetCapturedStderr();
+    ::unsetenv("ORELUNE_MIDI_API");
+  }
+};
+
+TEST_F(noMidiSystem, EveryOutputSettingEndsWithTheDiscardingWriter) {
+  struct row {
+    int64_t in;
+    std::string out;
+    std::vector<std::string> messages;
+  };
+  const row rows[] = {
+      {-1, "0", {"MIDI output port index 0 out of range [0, -1]."}},
+      {0, "-1", {"MIDI input port index 0 out of range [0, -1]."}},
+      {-1, "-1", {}},
+      {-1, "0,1", {"Could not parse MidiOutPortNumber setting."}},
+      {-1, "", {"Could not parse MidiOutPortNumber setting."}},
+      {-1, "2 -1 3", {"MIDI output port index 2 out of range [0, -1].", "MIDI output port index 3 out of range [0, -1]."}},
+  };
+  for (const auto& r : rows) {
+    settings cfg;
+    cfg.MidiInPortNumber = r.in;
+    cfg.MidiOutPortNumber = r.out;
+    std::vector<std::string> messages;
+    auto ports = openMidiPorts(cfg, [&](const std::string& m) { messages.push_back(m); });
+    ASSERT_TRUE(ports) << ports.err().text;
+    EXPECT_EQ(messages, r.messages) << r.out;
+    EXPECT_FALSE((*ports)->input);
+    ASSERT_EQ((*ports)->outputList().size(), 1u);
+    EXPECT_FALSE((*ports)->outputList()[0]->noteOn(60, 100));
+  }
+}
+
+TEST_F(noMidiSystem, ListingsShowOnlyTheirHeadings) {
+  midiDriver driver(midiApi::jack);
+  std::string in, out;
+  dialogMidiInputs([&](const std::string& m) { in = m; }, driver);
+  dialogMidiOutputs([&](const std::string& m) { out = m; }, driver);
+  EXPECT_EQ(in, "Available MIDI inputs:");
+  EXPECT_EQ(out, "Available MIDI outputs:");
+}
+
+TEST(MidiApiChoice, EnvironmentChoosesAndABadValueIsAnError) {
+  ::setenv("ORELUNE_MIDI_API", "jack", 1);
+  EXPECT_EQ(*chooseMidiApi(), midiApi::jack);
+  ::setenv("ORELUNE_MIDI_API", "alsa", 1);
+  EXPECT_EQ(*chooseMidiApi(), midiApi::alsa);
+  ::setenv("ORELUNE_MIDI_API", "coreaudio", 1);
+  auto bad = chooseMidiApi();
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.err().text, "ORELUNE_MIDI_API must be alsa or jack, not \"coreaudio\"");
+  ::unsetenv("ORELUNE_MIDI_API");
+}
+
+TEST(DrainMidiInput, NotesToTheKeymapEverythingToAShownDialog) {
+  boundedQueue<midiBytes> queue(midiPorts::inputQueueCapacity);
+  const midiBytes input[] = {{0x80, 60, 0}, {0x93, 62, 100}, {0xB0, 1, 2}, {0xE0, 0, 64}, {0xF0, 1, 0xF7}};
+  std::vector<std::string> keymap, dialog;
+  int redraws = 0;
+  bool shown = false;
+  midiInputSinks sinks{[&] { return shown; }, [&](const midiBytes& m) { dialog.push_back(hex(m)); },
+                       [&](const midiBytes& m) { keymap.push_back(hex(m)); }, [&] { redraws++; }};
+  for (const auto& m : input) queue.tryPush(m);
+  drainMidiInput(queue, sinks);
+  EXPECT_EQ(keymap, (std::vector<std::string>{"80 3C 00", "93 3E 64"}));
+  EXPECT_TRUE(dialog.empty());
+  EXPECT_EQ(redraws, 0);
+  EXPECT_EQ(queue.size(), 0u);
+
+  shown = true;
+  for (const auto& m : input) queue.tryPush(m);
+  drainMidiInput(queue, sinks);
+  EXPECT_EQ(dialog.size(), 5u);
+  EXPECT_EQ(redraws, 5);
+  EXPECT_EQ(keymap.size(), 2u);
+
+  // The dialog closing on one message sends the rest to the keymap.
+  dialog.clear();
+  midiInputSinks closing = sinks;
+  closing.toDialog = [&](const midiBytes& m) {
+    dialog.push_back(hex(m));
+    shown = false;
+  };
+  for (const auto& m : input) queue.tryPush(m);
+  drainMidiInput(queue, closing);
+  EXPECT_EQ(dialog, std::vector<std::string>{"80 3C 00"});
+  EXPECT_EQ(keymap.size(), 3u);
+  EXPECT_EQ(keymap.back(), "93 3E 64");
+}
+
+}  // namespace
+}  // namespace orel
