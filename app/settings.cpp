@@ -98,16 +98,10 @@ void settings::applyRecords(const csvRecords& recs, const warnFunc& warn) {
 
 result<std::vector<int64_t>> settings::parsedMidiOutPortNumbers() const {
   std::vector<int64_t> ports;
-  size_t start = 0;
-  for (;;) {
-    size_t space = MidiOutPortNumber.find(' ', start);
-    std::string piece = MidiOutPortNumber.substr(start, space == std::string::npos ? std::string::npos : space - start);
+  for (const auto& piece : splitAll(MidiOutPortNumber, ' ')) {
     auto r = parseInt(piece);
-    if (!r.ok())
-      return error("invalid port number " + quote(piece));
+    if (!r.ok()) return error("invalid port number " + quote(piece));
     ports.push_back(r.value);
-    if (space == std::string::npos) break;
-    start = space + 1;
   }
   return ports;
 }

@@ -33,6 +33,17 @@ size_t utf8SequenceLength(std::string_view s, size_t i) {
 
 }  // namespace
 
+std::vector<std::string> splitAll(std::string_view s, char sep) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (;;) {
+    size_t at = s.find(sep, start);
+    pieces.emplace_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) return pieces;
+    start = at + 1;
+  }
+}
+
 std::string quote(std::string_view s) {
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {

@@ -10,6 +10,9 @@ namespace orel {
 // printf into a std::string.
 std::string strprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// The pieces between every occurrence of sep: "a  b" split at ' ' gives a, "", b.
+std::vector<std::string> splitAll(std::string_view s, char sep);
+
 // A text in double quotes with backslash escapes (the "%q" form).
 std::string quote(std::string_view s);
 

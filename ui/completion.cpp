@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/format.h"
+
 namespace orel {
 
 std::vector<tabTarget> pathTargets(const std::string& dir, const std::string& suffix) {
@@ -66,17 +68,6 @@ bool isLetter(char32_t c) {
 
 bool isDigit(char32_t c) { return utf8proc_category(static_cast<utf8proc_int32_t>(c)) == UTF8PROC_CATEGORY_ND; }
 
-std::vector<std::string> splitAtSpaces(const std::string& s) {
-  std::vector<std::string> words;
-  size_t start = 0;
-  for (;;) {
-    size_t space = s.find(' ', start);
-    words.push_back(s.substr(start, space == std::string::npos ? std::string::npos : space - start));
-    if (space == std::string::npos) return words;
-    start = space + 1;
-  }
-}
-
 bool matchesWords(const std::vector<std::string>& typed, const std::string& display) {
   auto words = splitWords(display);
   for (size_t i = 0; i + typed.size() <= words.size(); i++) {
@@ -122,7 +113,7 @@ std::vector<std::string> splitWords(const std::string& text) {
 
 std::vector<tabTarget> matchTargets(const std::vector<tabTarget>& targets, const std::string& input) {
   std::string q = toLowerUtf8(input);
-  std::vector<std::string> typed = splitAtSpaces(q);
+  std::vector<std::string> typed = splitAll(q, ' ');
   std::vector<tabTarget> exact, prefix, contained, byWords;
   for (const auto& t : targets) {
     std::string d = toLowerUtf8(t.display);

@@ -2,22 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/format.h"
+
 namespace orel {
 
 namespace {
 
 constexpr int32_t keyReturn = '\r', keyEscape = 27, keyBackspace = 8, keyTab = '\t';
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (;;) {
-    size_t nl = text.find('\n', start);
-    lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-    if (nl == std::string::npos) return lines;
-    start = nl + 1;
-  }
-}
 
 // Removes the last UTF-8 character, continuation bytes and all.
 void popLastCharacter(std::string& s) {
@@ -30,7 +21,7 @@ void popLastCharacter(std::string& s) {
 }  // namespace
 
 void dialog::open(const std::string& text, int fieldSize, std::function<void(const std::string&)> onConfirm) {
-  prompt = splitLines(text);
+  prompt = splitAll(text, '\n');
   input.clear();
   size = fieldSize;
   action = std::move(onConfirm);

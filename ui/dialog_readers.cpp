@@ -52,15 +52,11 @@ void dialog::getNamedInts(const std::string& prompt, std::vector<int64_t> lowest
     std::string text = (!curTargets.empty() && hasAsciiLetter(typed)) ? curTargets.front().value : typed;
     std::vector<int64_t> values;
     std::string pending;
-    size_t start = 0;
-    for (size_t i = 0; i < lowest.size(); i++) {
-      size_t space = text.find(' ', start);
-      std::string piece = text.substr(start, space == std::string::npos ? std::string::npos : space - start);
-      auto r = parseInt(piece, lowest[i], lowest[i] + 127);
+    auto pieces = splitAll(text, ' ');
+    for (size_t i = 0; i < lowest.size() && i < pieces.size(); i++) {
+      auto r = parseInt(pieces[i], lowest[i], lowest[i] + 127);
       if (r.ok()) values.push_back(r.value);
       else pending = r.err == numError::syntax ? "Invalid syntax." : intRangeMessage(lowest[i], lowest[i] + 127);
-      if (space == std::string::npos) break;
-      start = space + 1;
     }
     if (values.empty()) return message("Invalid syntax.");
     if (!pending.empty()) return message(pending);
