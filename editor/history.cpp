@@ -41,40 +41,23 @@ track trackRecord(uint8_t channel, int index) {
   return t;
 }
 
-namespace {
+int patternEditor::historyLength() { return static_cast<int>(history.size()); }
 
-// Dropped entries are erased once they are this many and at least half the list.
-constexpr size_t compactBatch = 1024;
-
-}  // namespace
-
-// reset() empties the history behind our back; the bookkeeping follows it.
-static void syncBookkeeping(patternEditor& ed) {
-  if (ed.history.empty() || ed.historyBase > ed.history.size()) {
-    ed.historyBase = 0;
-    ed.historyTotal = 0;
-  }
-}
-
-int patternEditor::historyLength() {
-  syncBookkeeping(*this);
-  return static_cast<int>(history.size() - historyBase);
-}
-
-const editAction& patternEditor::historyEntry(int i) { return history[historyBase + static_cast<size_t>(i)]; }
+const editAction& patternEditor::historyEntry(int i) { return history[static_cast<size_t>(i)]; }
 
 int64_t patternEditor::getHistorySize() {
-  syncBookkeeping(*this);
+  // reset() empties the history without knowing its total.
+  if (history.empty()) historyTotal = 0;
   return historyTotal;
 }
 
 void patternEditor::doNewEditAction(editAction a) {
   if (a.isNop()) return;
-  syncBookkeeping(*this);
+  if (history.empty()) historyTotal = 0;
 
   // Drop everything that could still be redone, then append.
   historyIndex += 1;
-  auto keep = historyBase + static_cast<size_t>(historyIndex);
+  auto keep = static_cast<size_t>(historyIndex);
   for (size_t i = keep; i < history.size(); i++) historyTotal -= history[i].size;
   history.erase(history.begin() + static_cast<std::ptrdiff_t>(keep), history.end());
   history.push_back(std::move(a));
@@ -84,23 +67,16 @@ void patternEditor::doNewEditAction(editAction a) {
   editAction& added = history.back();
   if (added.size == 0) added.size = added.estimateSize();
   historyTotal += added.size;
-  while (historyTotal > historySizeLimit && historyBase < history.size()) {
-    historyTotal -= history[historyBase].size;
-    history[historyBase] = editAction{};  // frees its records now
-    historyBase++;
+  // The oldest entries go until the history fits its limit; a deque drops them
+  // from the front without moving the rest.
+  while (historyTotal > historySizeLimit && !history.empty()) {
+    historyTotal -= history.front().size;
+    history.pop_front();
     historyIndex--;
-  }
-  if (historyBase == history.size()) {
-    history.clear();
-    historyBase = 0;
-  } else if (historyBase >= compactBatch && historyBase * 2 >= history.size()) {
-    history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(historyBase));
-    historyBase = 0;
   }
 }
 
 error patternEditor::undo() {
-  syncBookkeeping(*this);
   if (historyIndex < 0) return error("nothing to undo");
   editAction reversed = historyEntry(historyIndex).reverse();
   historyIndex--;

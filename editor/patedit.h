@@ -3,6 +3,7 @@
 // scroll position, entry parameters, clipboard and undo history.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ struct patternEditor {
   uint8_t controller = 1;
   double refPitch = 60.0;
   std::string refPitchDisplay;
-  std::vector<editAction> history;
+  std::deque<editAction> history;
   int historyIndex = -1;
   int64_t historySizeLimit = 0;
   bool followSong = false;
@@ -85,13 +86,9 @@ struct patternEditor {
 
   // Editing, clipboard, history and transforms
   // Every change to the song is one editAction, recorded and applied by
-  // doNewEditAction; applying takes the song's mutex. The history's bookkeeping:
-  // the running sum of the entries' sizes, and the count of dropped oldest
-  // entries still at the front of `history` (they are erased in batches, so
-  // that dropping one entry does not move the whole list). historyIndex counts
-  // the live entries only.
+  // doNewEditAction; applying takes the song's mutex. historyTotal is the
+  // running sum of the entries' sizes.
   int64_t historyTotal = 0;
-  size_t historyBase = 0;
 
   // Undo history (editor/history.cpp).
   void doNewEditAction(editAction a);

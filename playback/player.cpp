@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/clock.h"
 #include "playback/step_timer.h"
 #include "playback/system_messages.h"
 #include "platform/smf_writer.h"
@@ -58,8 +57,6 @@ std::unique_ptr<player> newPlayer(orel::song& s, const std::vector<midiWriter*>&
 }
 
 void player::run() {
-  // The interactive player writes each step as soon as its timer wakes it.
-  if (realtime) raiseTimingPriority();
   {
     std::lock_guard lock(song.mu);
     broadcastPitchBendRPN();
@@ -129,10 +126,11 @@ bool player::handleLocked(const playerSignal& s) {
       determineVirtualChannelStates(s.tick);
       lastTick = s.tick;
       findHorizon();
-      for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, s.tick, s.tick);
-      // The first step plays nothing; it starts the chain of timed steps.
+      // Steps are due at their times from here, when the start tick sounds.
       playStart_ = std::chrono::steady_clock::now();
       idealNs_ = 0;
+      for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, s.tick, s.tick);
+      // The first step plays nothing; it starts the chain of timed steps.
       playerSignal kick;
       kick.typ = signalContinue;
       kick.tick = s.tick;

@@ -1,7 +1,5 @@
 #include "playback/step_timer.h"
 
-#include "platform/clock.h"
-
 namespace orel {
 
 stepTimer::stepTimer(playerSignalQueue& queue) : queue_(queue), thread_([this] { loop(); }) {}
@@ -34,7 +32,6 @@ void stepTimer::cancel() {
 }
 
 void stepTimer::loop() {
-  raiseTimingPriority();
   std::unique_lock lock(mu_);
   while (!quit_) {
     if (!pending_) {
