@@ -51,9 +51,15 @@ result<midiApi> chooseMidiApi() {
     if (v == "jack") return midiApi::jack;
     return error("ORELUNE_MIDI_API must be alsa or jack, not " + quote(v));
   }
-  // Without the sequencer device RtMidi's ALSA client cannot open; JACK may still be there.
-  if (::access("/dev/snd/seq", R_OK | W_OK) == 0) return midiApi::alsa;
-  return midiApi::jack;
+  // Without the sequencer device RtMidi's ALSA client cannot open (and says so
+  // loudly); JACK may still be there.
+  if (::access("/dev/snd/seq", R_OK | W_OK) != 0) return midiApi::jack;
+  try {
+    RtMidiOut probe(RtMidi::LINUX_ALSA, midiClientName());
+    return midiApi::alsa;
+  } catch (const std::exception&) {
+    return midiApi::jack;
+  }
 }
 
 std::string midiClientName() {

@@ -32,7 +32,9 @@ struct player {
   const bool realtime;
   std::atomic<int64_t> lastTick{0};  // the play position; the main loop reads it to draw
   int64_t lastEvtTick = 0;
-  std::vector<int64_t> horizon;  // per track index, the next event tick after lastTick
+  // Per track index, the next event tick after lastTick. Steps are scheduled on
+  // the player's own thread, so nothing else reads it and it needs no lock.
+  std::vector<int64_t> horizon;
   double bpm = 120.0;
   playerSignalQueue signal;
   chan<bool> stopping;

@@ -124,6 +124,14 @@ dialogLayout dialog::layout(int32_t vw, int32_t vh, int32_t cw, int32_t ch, int3
   while (height(j) + 4 > vh && j < std::max(1, n)) j++;
   l.columns = j;
   int32_t h = height(j);
+  // Room for the completion rows, sized by the whole list so that the box keeps
+  // its height while the user types.
+  int rows = vh / (ch + m);
+  l.completionRows = std::min(rows - 7, 20);
+  if (targets) {
+    int shown = std::min<int>(l.completionRows, static_cast<int>(targets->size()));
+    h += (ch + m) * std::max(0, shown) + 2 * m;
+  }
   l.fieldWidth = cw * fieldSize;
   const int32_t t = l.fieldWidth;
   int32_t w = c < m + t ? t + 3 * m : m + j * (c + m);

@@ -34,6 +34,7 @@ struct dialogLayout {
   int32_t fieldWidth = 0;  // t: cell width x size
   std::vector<std::pair<int32_t, int32_t>> linePositions;  // top-left of every prompt line
   int32_t fieldY = 0;      // top of the input field, below the last prompt line
+  int completionRows = 0;  // r: the most completion entries listed
 };
 
 struct dialog {

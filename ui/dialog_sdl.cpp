@@ -76,6 +76,18 @@ void dialog::draw(printer& p, SDL_Renderer* r) {
                   .count();
     if (static_cast<int>(input.size()) < size && (ms / 500) % 2 == 0) text += "_";
     p.draw(r, text, x0, l.fieldY + m / 2);
+
+    // The matching completions, best first; the last row says when there are more.
+    int32_t y = l.fieldY + p.cell.h + 3 * m;
+    const int rows = l.completionRows;
+    const size_t width = static_cast<size_t>(size.load());
+    for (int k = 0; k < static_cast<int>(curTargets.size()) && k < rows; k++) {
+      std::string entry = curTargets[static_cast<size_t>(k)].display;
+      if (k == rows - 1 && static_cast<int>(curTargets.size()) > rows) entry = "...";
+      if (width > 2 && entry.size() > width) entry = entry.substr(0, width - 3) + "...";
+      p.draw(r, entry, x0, y);
+      y += p.cell.h + m;
+    }
   }
 }
 

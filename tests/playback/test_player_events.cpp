@@ -82,13 +82,16 @@ TEST_F(playerEvents, ControllersProgramsPressureAndBendsReachEveryHeldChannel) {
   add(*s, 0, ev(40, pitchBendEvent, 61.0));  // relative to the key the note started on
   add(*s, 1, ev(50, keyPressureEvent, 0, 44));
   add(*s, 3, ev(60, pitchBendEvent, 70.0));  // sounds nothing: nothing sent
+  add(*s, 1, note(65, 66.25));  // a fresh channel catches up on everything, in order
   add(*s, 0, ev(70, noteOffEvent));
   add(*s, 1, ev(70, noteOffEvent));
   playSong();
-  strings expected = {"90 3C 64", "91 40 64",                                      // two borrowed channels
+  strings expected = {"90 3C 64", "91 40 64",                                            // two borrowed channels
                       "B0 00 00", "B0 20 00", "C0 09", "B1 00 00", "B1 20 00", "C1 09",  // bank 0 0 on both
                       "B0 01 32", "B1 01 32", "D0 46", "D1 46", bendHex(0, 341), "A1 40 2C",
-                      "90 3C 00", "91 40 00"};
+                      "91 40 00", "B2 01 32", "B2 00 00", "B2 20 00", "C2 09", "D2 46", bendHex(2, 85),
+                      "A2 42 2C", "92 42 64",  //
+                      "90 3C 00", "92 42 00"};
   EXPECT_EQ(hexAll(out.messages()), expected);
 }
 

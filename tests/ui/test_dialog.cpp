@@ -96,6 +96,16 @@ TEST(Dialog, LongMessagesUseColumns) {
   EXPECT_EQ(l.linePositions[25].second, l.linePositions[0].second);
   EXPECT_GT(l.linePositions[25].first, l.linePositions[0].first);
 
+  // A completion list adds rows for its whole length, at most 20.
+  std::vector<tabTarget> names;
+  for (int i = 0; i < 30; i++) names.push_back({"name " + std::to_string(i), std::to_string(i)});
+  d.getNamedInts("Program:", {0}, names, nullptr);
+  l = d.layout(800, 600, 7, 16, 6);
+  EXPECT_EQ(l.completionRows, 20);
+  EXPECT_EQ(l.box.h, 6 + 22 + (16 + 12) + 22 * 20 + 12);
+  d.getNamedInts("Program:", {0}, {{"a", "1"}}, nullptr);
+  EXPECT_EQ(d.layout(800, 600, 7, 16, 6).box.h, 6 + 22 + (16 + 12) + 22 + 12);
+
   // A window too low for even one line per column stops at one column per line.
   d.message("a\nb\nc");
   l = d.layout(800, 10, 7, 16, 6);
