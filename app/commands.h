@@ -15,7 +15,7 @@ struct song;
 struct patternEditor;
 struct player;
 struct keymap;
-struct midiDriver;
+class midiDriver;
 
 // The long-lived objects the actions work on; owned by the entry routine.
 struct commandTargets {

@@ -42,6 +42,7 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
   [[ -d "fuzz/corpus/$name" ]] && cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "-- $name"
   "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    -artifact_prefix="build-fuzz/$name-" \
     -detect_leaks=0 "$corpus" 2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
   rm -rf "$corpus"
 done

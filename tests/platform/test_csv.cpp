@@ -26,6 +26,8 @@ TEST(Csv, ParsesTheDialect) {
       {"empty fields", ",\n", {{"", ""}}},
       {"no final line end", "x, y", {{"x", "y"}}},
       {"empty text", "", {}},
+      {"leading Unicode space dropped", "\xe2\x80\x83x\n", {{"x"}}},
+      {"truncated UTF-8 before the line end", "\xe2\x80\n", {{"\xe2\x80"}}},
   };
   for (const auto& c : cases) {
     auto got = parseCSV(c.text);

@@ -9,6 +9,10 @@
 #include "app/settings.h"
 #include "playback_test_util.h"
 
+// RtMidi's JACK client makes a ring buffer on every try to reach a server and
+// keeps none when there is no server; that library leak is not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:jack_ringbuffer_create\n"; }
+
 namespace orel {
 namespace {
 
