@@ -1,0 +1,104 @@
+"""The program's MIDI output, recorded by a JACK MIDI monitor: the system-on
+messages at start, then a key of the computer keyboard sounding a retuned note."""
+
+import math
+import os
+import subprocess
+import tempfile
+import time
+
+import harness
+
+
+class Monitor:
+    """jack_midi_dump on the private server: the only MIDI input port, so output port 0."""
+
+    def __init__(self, display):
+        fd, self.path = tempfile.mkstemp(prefix="orelune-e2e-midi-", suffix=".txt")
+        self.file = os.fdopen(fd, "w")
+        self.proc = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", "-a", "e2e-monitor"],
+                                     env=display.jack.env, stdout=self.file, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            ports = subprocess.run(["jack_lsp"], env=display.jack.env, capture_output=True, text=True).stdout
+            if "e2e-monitor:input" in ports:
+                return
+            time.sleep(0.1)
+        raise AssertionError("the MIDI monitor did not start")
+
+    def messages(self):
+        """Every message as a list of byte values, in arrival order."""
+        self.file.flush()
+        out = []
+        with open(self.path) as f:
+            for line in f:
+                if ":" not in line:
+                    continue
+                fields = line.split(":", 1)[1].split()
+                data = []
+                for word in fields:
+                    try:
+                        data.append(int(word, 16))
+                    except ValueError:
+                        break
+                if data:
+                    out.append(data)
+        return out
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+        self.file.close()
+        os.remove(self.path)
+
+
+def wait_for(predicate, what, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if predicate():
+            return
+        time.sleep(0.1)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def test(args, display):
+    monitor = Monitor(display)
+    work = harness.Workdir(args.source)
+    # Pythagorean tuning: E is the ditone 81/64 above the root.
+    with open(os.path.join(work.path, "config", "settings.csv"), "a") as f:
+        f.write("DefaultKeymap, pythcomma.csv\r\n")
+    prog = harness.Program(args.program, display, work)
+    try:
+        prog.wait_for_window()
+        wait_for(lambda: len(monitor.messages()) > 1, "the start-up messages")
+        first = monitor.messages()[0]
+        assert first == [0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7], "first message: %s" % first
+
+        time.sleep(0.3)
+        display.xdotool("keydown", "e")
+        time.sleep(0.3)
+        display.xdotool("keyup", "e")
+
+        def note_messages():
+            return [m for m in monitor.messages() if m[0] & 0xF0 in (0x80, 0x90)]
+
+        wait_for(lambda: len(note_messages()) >= 2, "the note and its end")
+        msgs = monitor.messages()
+        on = next(i for i, m in enumerate(msgs) if m[0] & 0xF0 == 0x90 and m[2] > 0)
+        channel = msgs[on][0] & 0x0F
+        assert msgs[on][1:] == [64, 100], "note-on: %s" % msgs[on]
+        assert channel != 9, "a note on the drum channel"
+        # The bend just before the note-on retunes key 64 by the rest, at 24 semitones' range.
+        rest = 12 * math.log2(81 / 64) - 4
+        bend = 8192 + int(rest * 8192 / 24)
+        assert msgs[on - 1] == [0xE0 | channel, bend & 0x7F, bend >> 7], "bend before the note: %s" % msgs[on - 1]
+        off = note_messages()[-1]
+        assert off in ([0x90 | channel, 64, 0], [0x80 | channel, 64, 0]), "note-off: %s" % off
+        assert prog.close() == 0
+    finally:
+        prog.kill()
+        monitor.close()
+        work.remove()
+
+
+harness.run(test)
