@@ -38,7 +38,7 @@ void waitForJackCycles() {
   auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(fallbackWait);
   if (open && close && bufferSize && sampleRate) {
     int status = 0;
-    std::string name = midiClientName() + "-sync";
+    std::string name = nextClientName(midiApi::jack);
     if (void* client = open(name.c_str(), jackNoStartServer, &status)) {
       uint32_t frames = bufferSize(client), rate = sampleRate(client);
       close(client);

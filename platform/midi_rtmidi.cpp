@@ -3,6 +3,7 @@
 #include <rtmidi/RtMidi.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/format.h"
@@ -67,6 +68,14 @@ std::string midiClientName() {
   return "Orelune";
 }
 
+std::string nextClientName(midiApi api) {
+  static std::atomic<unsigned> clients{0};
+  if (api != midiApi::jack) return midiClientName();
+  // "-c" keeps the names apart from servers named like "base-1": JACK's server
+  // and client sockets share one set of names.
+  return midiClientName() + "-c" + std::to_string(++clients);
+}
+
 // ---- input ports ----
 
 midiInPort::midiInPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry)
@@ -87,7 +96,7 @@ error midiInPort::open() {
     return error(strprintf("can't open MIDI in port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
   try {
-    auto in = std::make_unique<RtMidiIn>(rtApi(api_), midiClientName());
+    auto in = std::make_unique<RtMidiIn>(rtApi(api_), nextClientName(api_));
     in->setErrorCallback(&rtErrorLog::callback, errors_.get());
     errors_->take();
     in->openPort(number_, "in");
@@ -169,7 +178,7 @@ error midiOutPort::open() {
     return error(strprintf("can't open MIDI out port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
   try {
-    auto out = std::make_unique<RtMidiOut>(rtApi(api_), midiClientName());
+    auto out = std::make_unique<RtMidiOut>(rtApi(api_), nextClientName(api_));
     out->setErrorCallback(&rtErrorLog::callback, errors_.get());
     errors_->take();
     out->openPort(number_, "out");
@@ -232,7 +241,7 @@ result<std::vector<std::shared_ptr<Port>>> listPorts(midiApi api, const std::sha
   rtErrorLog errors;
   std::unique_ptr<Rt> client;
   try {
-    client = std::make_unique<Rt>(rtApi(api), midiClientName());
+    client = std::make_unique<Rt>(rtApi(api), nextClientName(api));
   } catch (const std::exception& e) {
     return error(strprintf("can't open default MIDI %s: %s", dir, e.what()));
   }

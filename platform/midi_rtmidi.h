@@ -24,9 +24,14 @@ enum class midiApi { alsa, jack };
 // device exists; else JACK (machines without an ALSA sequencer, such as containers).
 result<midiApi> chooseMidiApi();
 
-// The client name every RtMidi client of the program takes: ORELUNE_MIDI_CLIENT_NAME
-// when set (so parallel runs can keep their JACK clients apart), else "Orelune".
+// The client name of the program's RtMidi clients: ORELUNE_MIDI_CLIENT_NAME when
+// set (so parallel runs can keep their JACK clients apart), else "Orelune".
 std::string midiClientName();
+
+// The name for one more client. JACK clients each get a name of their own
+// ("Orelune-c3"): a client reusing the name of one that is just closing can lose
+// its connection to the server, whose sockets go by client name.
+std::string nextClientName(midiApi api);
 
 struct rtErrorLog;
 struct openPortList;

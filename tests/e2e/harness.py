@@ -89,7 +89,7 @@ class JackServer:
         self.name = f"orelune-e2e-{os.getpid()}-{JackServer.counter}"
         self.env = dict(os.environ, JACK_DEFAULT_SERVER=self.name, JACK_NO_START_SERVER="1")
         self.log = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen(["jackd", "--no-realtime", "--sync", "-d", "dummy", "-r", "48000", "-p", "256"],
+        self.proc = subprocess.Popen(["jackd", "--no-realtime", "--sync", "-t", "10000", "-d", "dummy", "-r", "48000", "-p", "256"],
                                      env=self.env, stdout=self.log, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL)
         deadline = time.time() + 20

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -59,7 +60,7 @@ const std::string& sharedJackProblem() {
   static const std::string problem = [] {
     shared = new jackServer;
     std::string why = shared->start();
-    if (!why.empty()) std::fprintf(stderr, "JACK tests are skipped: %s\n", why.c_str());
+    if (why == jackdMissing) std::fprintf(stderr, "JACK tests are skipped: %s\n", why.c_str());
     return why;
   }();
   return problem;
@@ -69,7 +70,10 @@ std::string uniqueClientName(const std::string& purpose) {
   return "orel" + std::to_string(::getpid()) + "-" + purpose + std::to_string(counter++);
 }
 
-jackServer::~jackServer() { stop(); }
+jackServer::~jackServer() {
+  stop();
+  if (!logDir_.empty()) std::filesystem::remove_all(logDir_);
+}
 
 std::string jackServer::jackdPath() {
   const char* path = std::getenv("PATH");
@@ -84,13 +88,14 @@ std::string jackServer::jackdPath() {
 
 std::string jackServer::start(int rate, int period) {
   std::string jackd = jackdPath();
-  if (jackd.empty()) return "jackd is not installed";
+  if (jackd.empty()) return jackdMissing;
   name_ = "orelune-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
   ::setenv("JACK_NO_START_SERVER", "1", 1);
   ::setenv("ORELUNE_MIDI_API", "jack", 1);
   ::setenv("ORELUNE_MIDI_CLIENT_NAME", uniqueClientName("prog").c_str(), 1);
-  logPath_ = makeTempDir() + "/jackd.log";
+  if (logDir_.empty()) logDir_ = makeTempDir();
+  logPath_ = logDir_ + "/jackd.log";
 
   // A long client timeout: a client slowed down by a loaded machine (or a
   // sanitizer) is waited for instead of being thrown out with its connections.

@@ -31,17 +31,21 @@ class jackServer {
 
  private:
   pid_t pid_ = -1;
-  std::string name_, logPath_;
+  std::string name_, logDir_, logPath_;
 };
 
 // The one server of this test program, started on first use and stopped when
-// the tests end. Empty when it runs, else why there is none (tests skip then).
+// the tests end. Empty when it runs, else why there is none.
 const std::string& sharedJackProblem();
+inline const std::string jackdMissing = "jackd is not installed";
 
-// Skips the current test, with the reason, when there is no JACK server.
-#define NEED_JACK()                                                                                   \
-  do {                                                                                                \
-    if (const std::string& why = ::orel::testing::sharedJackProblem(); !why.empty()) GTEST_SKIP() << why; \
+// Skips the current test when jackd is not installed; fails it when the server
+// would not start.
+#define NEED_JACK()                                                             \
+  do {                                                                          \
+    const std::string& why = ::orel::testing::sharedJackProblem();              \
+    if (why == ::orel::testing::jackdMissing) GTEST_SKIP() << why;              \
+    ASSERT_TRUE(why.empty()) << why;                                            \
   } while (0)
 
 // A client name unique to this process and purpose.
