@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds every configuration and runs every test:
 # the unit, integration and end-to-end tests; the unit tests again under
-# AddressSanitizer+UBSan and under ThreadSanitizer; each fuzzer for a short time.
+# AddressSanitizer+UBSan, and all of them under ThreadSanitizer; each fuzzer for
+# a short time.
 # Usage: ./test.sh   (FUZZ_SECONDS=N sets each fuzzer's time, default 20)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,8 +31,8 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
 
 step "build with ThreadSanitizer"
 scripts/build.sh build-tsan -DORELUNE_SANITIZE=thread -DORELUNE_BENCH=OFF
-step "unit and integration tests under ThreadSanitizer"
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L 'unit|integration'
+step "unit, integration and end-to-end tests under ThreadSanitizer"
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L 'unit|integration|e2e'
 
 step "fuzzers (${fuzz_seconds}s each)"
 scripts/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DORELUNE_FUZZ=ON -DORELUNE_TESTS=OFF -DORELUNE_BENCH=OFF
