@@ -10,7 +10,7 @@
 namespace orel {
 namespace {
 
-using testing::makeEvent;
+using testing::ev;
 
 class editConcurrencyTest : public testing::editorTest {};
 
@@ -47,7 +47,7 @@ TEST_F(editConcurrencyTest, APlayerReadsTheSongWhileTheEditorEdits) {
     int64_t tick = (i % 40) * 240;
     select(i % 4, tick, (i + 1) % 4, tick + 480);
     switch (i % 8) {
-      case 0: ed.writeEvent(makeEvent(0, controlChangeEvent, 0, 7, static_cast<uint8_t>(i % 128))); writes++; break;
+      case 0: ed.writeEvent(ev(0, controlChangeEvent, 0, 7, static_cast<uint8_t>(i % 128))); writes++; break;
       case 1: ed.insertTracks(); break;
       case 2: ed.shiftTracks(i % 3 == 0 ? -1 : 1); break;
       case 3: ed.insertDivision(); break;

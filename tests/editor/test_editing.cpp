@@ -5,13 +5,13 @@
 namespace orel {
 namespace {
 
-using testing::makeEvent;
+using testing::ev;
 
 class editingTest : public testing::editorTest {};
 
 TEST_F(editingTest, ANoteOffOnThreeSelectedTracksIsOneUndoStep) {
   select(0, 480, 2, 960);
-  ed.writeEvent(makeEvent(0, noteOffEvent));
+  ed.writeEvent(ev(0, noteOffEvent));
   for (int k = 0; k < 3; k++) EXPECT_EQ(at(k, 480).size(), 1u) << k;
   EXPECT_TRUE(s->Tracks[3]->Events.empty());
   EXPECT_EQ(ed.historyLength(), 1);
@@ -20,12 +20,12 @@ TEST_F(editingTest, ANoteOffOnThreeSelectedTracksIsOneUndoStep) {
 }
 
 TEST_F(editingTest, WritingReplacesTheEventsItFindsAndUndoRestoresExactlyThem) {
-  put(1, makeEvent(240, controlChangeEvent, 0, 7, 10));
-  put(2, makeEvent(240, programChangeEvent, 0, 5));
-  put(2, makeEvent(480, noteOffEvent));
+  put(1, ev(240, controlChangeEvent, 0, 7, 10));
+  put(2, ev(240, programChangeEvent, 0, 5));
+  put(2, ev(480, noteOffEvent));
   std::string before = dump();
   select(0, 240, 2, 240);
-  ed.writeEvent(makeEvent(0, channelPressureEvent, 0, 50));
+  ed.writeEvent(ev(0, channelPressureEvent, 0, 50));
   for (int k = 0; k < 3; k++) {
     auto here = at(k, 240);
     ASSERT_EQ(here.size(), 1u);
@@ -41,10 +41,10 @@ TEST_F(editingTest, WritingReplacesTheEventsItFindsAndUndoRestoresExactlyThem) {
 
 TEST_F(editingTest, NotesAndDrumNotesGoOnlyToTheirOwnTrack) {
   select(0, 0, 3, 0);
-  auto note = makeEvent(0, noteOnEvent, 64, 90);
+  auto note = ev(0, noteOnEvent, 64, 90);
   note.track = 2;
   ed.writeEvent(note);
-  auto drum = makeEvent(0, drumNoteEvent, 0, 36, 100);
+  auto drum = ev(0, drumNoteEvent, 0, 36, 100);
   drum.track = 1;
   ed.writeEvent(drum);
   EXPECT_EQ(dump(), "[ch0:][ch0: 0/5/0.000000/36/100][ch0: 0/1/64.000000/90/0][ch0:]");
@@ -62,7 +62,7 @@ TEST_F(editingTest, EveryWrittenEventIsSentToThePlayerAsACopy) {
     for (int i = 0; i < 3; i++) got.push_back(*q.receive());
   });
   select(1, 240, 3, 240);
-  ed.writeEvent(makeEvent(0, controlChangeEvent, 0, 7, 100));
+  ed.writeEvent(ev(0, controlChangeEvent, 0, 7, 100));
   player.join();
   ASSERT_EQ(got.size(), 3u);
   for (int i = 0; i < 3; i++) {
@@ -74,13 +74,13 @@ TEST_F(editingTest, EveryWrittenEventIsSentToThePlayerAsACopy) {
   }
   // No player: nothing is sent and the edit is still made.
   ed.playerSignals = nullptr;
-  ed.writeEvent(makeEvent(0, noteOffEvent));
+  ed.writeEvent(ev(0, noteOffEvent));
   EXPECT_EQ(at(1, 240)[0].Type, noteOffEvent);
 }
 
 TEST_F(editingTest, DeleteTakesTheSelectedRectangleWithBothEnds) {
   for (int k = 0; k < 4; k++)
-    for (int64_t t : {0, 240, 480, 720}) put(k, makeEvent(t, noteOffEvent));
+    for (int64_t t : {0, 240, 480, 720}) put(k, ev(t, noteOffEvent));
   std::string before = dump();
   select(2, 480, 1, 240);
   ed.deleteSelectedEvents();
@@ -92,10 +92,10 @@ TEST_F(editingTest, DeleteTakesTheSelectedRectangleWithBothEnds) {
 }
 
 TEST_F(editingTest, CopyKeepsTicksRelativeToTheSelection) {
-  put(0, makeEvent(240, noteOffEvent));
-  put(0, makeEvent(480, noteOnEvent, 60, 1));
-  put(0, makeEvent(960, noteOnEvent, 62, 2));
-  put(1, makeEvent(720, controlChangeEvent, 0, 1, 2));
+  put(0, ev(240, noteOffEvent));
+  put(0, ev(480, noteOnEvent, 60, 1));
+  put(0, ev(960, noteOnEvent, 62, 2));
+  put(1, ev(720, controlChangeEvent, 0, 1, 2));
   select(0, 480, 1, 960);
   ed.copy();
   EXPECT_EQ(ed.copyTicks, 480);
@@ -114,14 +114,14 @@ TEST_F(editingTest, CopyKeepsTicksRelativeToTheSelection) {
 }
 
 TEST_F(editingTest, PlainPasteReplacesTheCoveredRowsAndMixPasteOnlyFillsFreeTicks) {
-  put(0, makeEvent(0, noteOnEvent, 60, 100));
-  put(0, makeEvent(240, noteOnEvent, 62, 100));
+  put(0, ev(0, noteOnEvent, 60, 100));
+  put(0, ev(240, noteOnEvent, 62, 100));
   select(0, 0, 0, 240);
   ed.copy();
 
-  put(1, makeEvent(960, controlChangeEvent, 0, 7, 1));
-  put(1, makeEvent(1440, controlChangeEvent, 0, 7, 2));  // beyond the clipboard's length
-  put(1, makeEvent(1200, controlChangeEvent, 0, 7, 3));  // on the clipboard's last row
+  put(1, ev(960, controlChangeEvent, 0, 7, 1));
+  put(1, ev(1440, controlChangeEvent, 0, 7, 2));  // beyond the clipboard's length
+  put(1, ev(1200, controlChangeEvent, 0, 7, 3));  // on the clipboard's last row
   std::string before = dump();
   select(1, 960, 1, 960);
   ed.paste(false);
@@ -131,7 +131,7 @@ TEST_F(editingTest, PlainPasteReplacesTheCoveredRowsAndMixPasteOnlyFillsFreeTick
   ASSERT_FALSE(ed.undo());
   EXPECT_EQ(dump(), before);
 
-  put(2, makeEvent(960, controlChangeEvent, 0, 7, 1));
+  put(2, ev(960, controlChangeEvent, 0, 7, 1));
   select(2, 960, 2, 960);
   ed.paste(true);
   EXPECT_EQ(at(2, 960)[0].Type, controlChangeEvent);
@@ -145,7 +145,7 @@ TEST_F(editingTest, PlainPasteReplacesTheCoveredRowsAndMixPasteOnlyFillsFreeTick
 }
 
 TEST_F(editingTest, PastingThreeTracksAtTheLastTrackPastesOnlyTheFirst) {
-  for (int k = 0; k < 3; k++) put(k, makeEvent(0, controlChangeEvent, 0, 1, static_cast<uint8_t>(k)));
+  for (int k = 0; k < 3; k++) put(k, ev(0, controlChangeEvent, 0, 1, static_cast<uint8_t>(k)));
   select(0, 0, 2, 0);
   ed.copy();
   select(3, 480, 3, 480);
@@ -166,8 +166,8 @@ TEST_F(editingTest, TrackChannelIsSetOnTheSelectedTracksAndUndone) {
 
 TEST_F(editingTest, InsertedTracksTakeTheChannelsOfTheTracksAtTheirIndex) {
   for (int i = 0; i < 4; i++) s->Tracks[i]->Channel = static_cast<uint8_t>(i);
-  put(1, makeEvent(0, noteOffEvent));
-  put(3, makeEvent(240, noteOffEvent));
+  put(1, ev(0, noteOffEvent));
+  put(3, ev(240, noteOffEvent));
   std::string before = dump();
   select(1, 0, 2, 0);
   ed.insertTracks();
@@ -185,7 +185,7 @@ TEST_F(editingTest, InsertedTracksTakeTheChannelsOfTheTracksAtTheirIndex) {
 TEST_F(editingTest, DeletingAllTracksKeepsTheLastAndUndoBringsThemBack) {
   for (int i = 0; i < 4; i++) {
     s->Tracks[i]->Channel = static_cast<uint8_t>(i + 4);
-    put(i, makeEvent(240 * i, controlChangeEvent, 0, 7, static_cast<uint8_t>(i)));
+    put(i, ev(240 * i, controlChangeEvent, 0, 7, static_cast<uint8_t>(i)));
   }
   std::string before = dump();
   select(0, 0, 3, 0);
@@ -206,7 +206,7 @@ TEST_F(editingTest, DeletingAllTracksKeepsTheLastAndUndoBringsThemBack) {
 }
 
 TEST_F(editingTest, DeletingTracksInTheMiddleRenumbersTheRest) {
-  for (int i = 0; i < 4; i++) put(i, makeEvent(0, noteOnEvent, 60 + i, 1));
+  for (int i = 0; i < 4; i++) put(i, ev(0, noteOnEvent, 60 + i, 1));
   select(1, 0, 2, 0);
   ed.deleteTracks();
   EXPECT_EQ(dump(), "[ch0: 0/1/60.000000/1/0][ch0: 0/1/63.000000/1/0]");
@@ -215,9 +215,9 @@ TEST_F(editingTest, DeletingTracksInTheMiddleRenumbersTheRest) {
 
 TEST_F(editingTest, InsertDivisionMovesOnlyTheSelectedTracks) {
   for (int k = 0; k < 3; k++) {
-    put(k, makeEvent(0, noteOffEvent));
-    put(k, makeEvent(240, noteOffEvent));
-    put(k, makeEvent(960, noteOffEvent));
+    put(k, ev(0, noteOffEvent));
+    put(k, ev(240, noteOffEvent));
+    put(k, ev(960, noteOffEvent));
   }
   std::string before = dump();
   select(0, 240, 1, 240);
@@ -242,10 +242,10 @@ TEST_F(editingTest, InsertDivisionMovesOnlyTheSelectedTracks) {
 
 TEST_F(editingTest, DeleteDivisionRemovesTheRowAndPullsLaterEventsUp) {
   for (int k = 0; k < 2; k++) {
-    put(k, makeEvent(240, noteOnEvent, 60, 1));
-    put(k, makeEvent(300, controlChangeEvent, 0, 1, 1));  // off the division, within the row
-    put(k, makeEvent(480, noteOnEvent, 62, 1));
-    put(k, makeEvent(960, noteOffEvent));
+    put(k, ev(240, noteOnEvent, 60, 1));
+    put(k, ev(300, controlChangeEvent, 0, 1, 1));  // off the division, within the row
+    put(k, ev(480, noteOnEvent, 62, 1));
+    put(k, ev(960, noteOffEvent));
   }
   std::string before = dump();
   select(1, 240, 1, 240);

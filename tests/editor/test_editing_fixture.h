@@ -11,17 +11,11 @@
 #include "song/song.h"
 #include "tuning/keymap.h"
 
+#include "support/test_support.h"
+
 namespace orel::testing {
 
-inline trackEvent makeEvent(int64_t tick, trackEventType type, double f = 0, uint8_t b1 = 0, uint8_t b2 = 0) {
-  trackEvent e;
-  e.Tick = tick;
-  e.Type = type;
-  e.FloatData = f;
-  e.ByteData1 = b1;
-  e.ByteData2 = b2;
-  return e;
-}
+
 
 class editorTest : public ::testing::Test {
  protected:

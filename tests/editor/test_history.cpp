@@ -3,13 +3,13 @@
 namespace orel {
 namespace {
 
-using testing::makeEvent;
+using testing::ev;
 
 class historyTest : public testing::editorTest {};
 
 TEST_F(historyTest, UndoAndRedoOfAWrittenNote) {
   select(0, 240, 0, 240);
-  ed.writeEvent(makeEvent(0, noteOnEvent, 60, 100));
+  ed.writeEvent(ev(0, noteOnEvent, 60, 100));
   ASSERT_EQ(ed.historyLength(), 1);
   EXPECT_EQ(ed.historyEntry(0).size, 24);
   EXPECT_EQ(ed.getHistorySize(), 24);
@@ -27,12 +27,12 @@ TEST_F(historyTest, UndoAndRedoOfAWrittenNote) {
 }
 
 TEST_F(historyTest, ANewEditDropsWhatCouldBeRedone) {
-  ed.writeEvent(makeEvent(0, noteOffEvent));
+  ed.writeEvent(ev(0, noteOffEvent));
   select(0, 240, 0, 240);
-  ed.writeEvent(makeEvent(0, noteOffEvent));
+  ed.writeEvent(ev(0, noteOffEvent));
   ASSERT_FALSE(ed.undo());
   select(0, 480, 0, 480);
-  ed.writeEvent(makeEvent(0, noteOffEvent));
+  ed.writeEvent(ev(0, noteOffEvent));
   EXPECT_EQ(ed.historyLength(), 2);
   EXPECT_EQ(ed.redo().text, "nothing to redo");
   EXPECT_TRUE(at(0, 240).empty());
@@ -51,7 +51,7 @@ TEST_F(historyTest, TheSizeLimitKeepsOnlyTheNewestEntries) {
   ed.historySizeLimit = 100;
   for (int i = 0; i < 6; i++) {
     select(0, i * 240, 0, i * 240);
-    ed.writeEvent(makeEvent(0, noteOffEvent));  // 24 each
+    ed.writeEvent(ev(0, noteOffEvent));  // 24 each
   }
   EXPECT_EQ(ed.historyLength(), 4);
   EXPECT_EQ(ed.getHistorySize(), 96);
@@ -62,10 +62,10 @@ TEST_F(historyTest, TheSizeLimitKeepsOnlyTheNewestEntries) {
 
   // An edit larger than the whole limit is applied and leaves nothing to undo.
   select(0, 0, 3, 0);
-  ed.writeEvent(makeEvent(0, noteOffEvent));  // 16 + 8 * (4 + 1) = 56, plus the ones kept
+  ed.writeEvent(ev(0, noteOffEvent));  // 16 + 8 * (4 + 1) = 56, plus the ones kept
   ed.historySizeLimit = 40;
   select(0, 960, 3, 960);
-  ed.writeEvent(makeEvent(0, noteOffEvent));
+  ed.writeEvent(ev(0, noteOffEvent));
   EXPECT_EQ(at(3, 960).size(), 1u);
   EXPECT_EQ(ed.historyLength(), 0);
   EXPECT_EQ(ed.undo().text, "nothing to undo");
@@ -74,7 +74,7 @@ TEST_F(historyTest, TheSizeLimitKeepsOnlyTheNewestEntries) {
 TEST_F(historyTest, AHistoryWithoutRoomStillAppliesEdits) {
   for (int64_t limit : {0, -5}) {
     ed.historySizeLimit = limit;
-    ed.writeEvent(makeEvent(0, noteOffEvent));
+    ed.writeEvent(ev(0, noteOffEvent));
     EXPECT_EQ(ed.historyLength(), 0);
     EXPECT_EQ(ed.historyIndex, -1);
   }
@@ -85,7 +85,7 @@ TEST_F(historyTest, ManyDroppedEntriesKeepTheCountsRight) {
   ed.historySizeLimit = 24 * 50;
   for (int i = 0; i < 5000; i++) {
     select(0, i * 240, 0, i * 240);
-    ed.writeEvent(makeEvent(0, noteOffEvent));
+    ed.writeEvent(ev(0, noteOffEvent));
   }
   EXPECT_EQ(ed.historyLength(), 50);
   EXPECT_EQ(ed.historyIndex, 49);
@@ -100,13 +100,13 @@ TEST_F(historyTest, ManyDroppedEntriesKeepTheCountsRight) {
   // After the editor's reset the history starts over.
   ed.history.clear();
   ed.historyIndex = -1;
-  ed.writeEvent(makeEvent(0, noteOffEvent));
+  ed.writeEvent(ev(0, noteOffEvent));
   EXPECT_EQ(ed.historyLength(), 1);
   EXPECT_EQ(ed.getHistorySize(), 24);
 }
 
 TEST_F(historyTest, EntriesHoldCopiesAndCanBeAppliedAgain) {
-  ed.writeEvent(makeEvent(0, noteOnEvent, 60, 100));
+  ed.writeEvent(ev(0, noteOnEvent, 60, 100));
   // Changing the song's event does not reach the history.
   s->Tracks[0]->Events[0].FloatData = 1;
   EXPECT_EQ(ed.historyEntry(0).afterEvents[0].FloatData, 60);
@@ -120,9 +120,9 @@ TEST_F(historyTest, EntriesHoldCopiesAndCanBeAppliedAgain) {
 
 TEST_F(historyTest, RecordsNamingMissingTracksChangeNothing) {
   editAction a;
-  a.beforeEvents.push_back(makeEvent(0, noteOffEvent));
+  a.beforeEvents.push_back(ev(0, noteOffEvent));
   a.beforeEvents.back().track = 9;
-  a.afterEvents.push_back(makeEvent(0, noteOffEvent));
+  a.afterEvents.push_back(ev(0, noteOffEvent));
   a.afterEvents.back().track = -1;
   a.beforeTracks.push_back(trackRecord(0, 17));
   a.tickShift = tickShift{-3, 40, 0, 240};
@@ -135,7 +135,7 @@ TEST_F(historyTest, RecordsNamingMissingTracksChangeNothing) {
 
 TEST_F(historyTest, TrackShiftsMoveTheBlockAndTheCursorAndUndoBack) {
   for (int i = 0; i < 4; i++) s->Tracks[i]->Channel = static_cast<uint8_t>(i);
-  put(2, makeEvent(0, noteOffEvent));
+  put(2, ev(0, noteOffEvent));
   select(1, 0, 2, 0);
   ed.shiftTracks(-1);
   EXPECT_EQ(dump(), "[ch1:][ch2: 0/0/0.000000/0/0][ch0:][ch3:]");

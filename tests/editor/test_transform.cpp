@@ -5,16 +5,16 @@
 namespace orel {
 namespace {
 
-using testing::makeEvent;
+using testing::ev;
 
 class transformTest : public testing::editorTest {};
 
 TEST_F(transformTest, TransposeMovesNotesAndBendsWithinTheRange) {
-  put(0, makeEvent(0, noteOnEvent, 150, 100));
-  put(0, makeEvent(240, pitchBendEvent, -20));
-  put(0, makeEvent(480, controlChangeEvent, 0, 7, 9));
-  put(0, makeEvent(720, drumNoteEvent, 0, 36, 100));
-  put(0, makeEvent(960, tempoChangeEvent, 120));
+  put(0, ev(0, noteOnEvent, 150, 100));
+  put(0, ev(240, pitchBendEvent, -20));
+  put(0, ev(480, controlChangeEvent, 0, 7, 9));
+  put(0, ev(720, drumNoteEvent, 0, 36, 100));
+  put(0, ev(960, tempoChangeEvent, 120));
   std::string before = dump();
   select(0, 0, 0, 960);
   ed.transposeSelection(5);
@@ -40,15 +40,15 @@ TEST_F(transformTest, MultiplyRoundsAndLimitsEachKindsValue) {
     int byte1, byte2;
     double f;
   } cases[] = {
-      {makeEvent(0, noteOnEvent, 60, 100), 1.5, 127, 0, 60},
-      {makeEvent(0, noteOnEvent, 60, 100), 0.333, 33, 0, 60},
-      {makeEvent(0, noteOnEvent, 60, 3), 0.5, 2, 0, 60},  // 1.5 rounds away from zero
-      {makeEvent(0, keyPressureEvent, 0, 40), -1, 0, 0, 0},
-      {makeEvent(0, channelPressureEvent, 0, 40), 2, 80, 0, 0},
-      {makeEvent(0, controlChangeEvent, 0, 7, 50), 3, 7, 127, 0},
-      {makeEvent(0, drumNoteEvent, 0, 36, 100), 0.5, 36, 50, 0},
-      {makeEvent(0, releaseLenEvent, 0.5), 3, 0, 0, 1.5},
-      {makeEvent(0, programChangeEvent, 0, 10), 2, 10, 0, 0},
+      {ev(0, noteOnEvent, 60, 100), 1.5, 127, 0, 60},
+      {ev(0, noteOnEvent, 60, 100), 0.333, 33, 0, 60},
+      {ev(0, noteOnEvent, 60, 3), 0.5, 2, 0, 60},  // 1.5 rounds away from zero
+      {ev(0, keyPressureEvent, 0, 40), -1, 0, 0, 0},
+      {ev(0, channelPressureEvent, 0, 40), 2, 80, 0, 0},
+      {ev(0, controlChangeEvent, 0, 7, 50), 3, 7, 127, 0},
+      {ev(0, drumNoteEvent, 0, 36, 100), 0.5, 36, 50, 0},
+      {ev(0, releaseLenEvent, 0.5), 3, 0, 0, 1.5},
+      {ev(0, programChangeEvent, 0, 10), 2, 10, 0, 0},
   };
   for (const auto& c : cases) {
     s->Tracks[0]->Events.clear();
@@ -67,9 +67,9 @@ TEST_F(transformTest, MultiplyRoundsAndLimitsEachKindsValue) {
 }
 
 TEST_F(transformTest, VaryStaysWithinTheMagnitudeAndRecordsEvenWhenZero) {
-  for (int i = 0; i < 50; i++) put(0, makeEvent(i * 240, noteOnEvent, 60, 64));
-  put(1, makeEvent(0, releaseLenEvent, 1.0));
-  put(1, makeEvent(240, noteOffEvent));
+  for (int i = 0; i < 50; i++) put(0, ev(i * 240, noteOnEvent, 60, 64));
+  put(1, ev(0, releaseLenEvent, 1.0));
+  put(1, ev(240, noteOffEvent));
   std::string before = dump();
   select(0, 0, 1, 50 * 240);
   ed.varySelection(0);
@@ -91,10 +91,10 @@ TEST_F(transformTest, VaryStaysWithinTheMagnitudeAndRecordsEvenWhenZero) {
 }
 
 TEST_F(transformTest, InterpolatingControllersFillsTheRowsBothWays) {
-  put(0, makeEvent(0, controlChangeEvent, 0, 7, 0));
-  put(0, makeEvent(960, controlChangeEvent, 0, 7, 100));
-  put(1, makeEvent(0, controlChangeEvent, 0, 7, 100));
-  put(1, makeEvent(960, controlChangeEvent, 0, 7, 0));
+  put(0, ev(0, controlChangeEvent, 0, 7, 0));
+  put(0, ev(960, controlChangeEvent, 0, 7, 100));
+  put(1, ev(0, controlChangeEvent, 0, 7, 100));
+  put(1, ev(960, controlChangeEvent, 0, 7, 0));
   select(0, 0, 1, 960);
   ed.interpolateSelection();
   int up[] = {25, 50, 75}, down[] = {75, 50, 25};
@@ -110,19 +110,19 @@ TEST_F(transformTest, InterpolatingControllersFillsTheRowsBothWays) {
 
 TEST_F(transformTest, InterpolatingRoundsTowardsTheStartAndSkipsRepeats) {
   // 3 to 4 over four rows: 3.25, 3.5, 3.75 all round down to the start's 3.
-  put(0, makeEvent(0, channelPressureEvent, 0, 3));
-  put(0, makeEvent(960, channelPressureEvent, 0, 4));
+  put(0, ev(0, channelPressureEvent, 0, 3));
+  put(0, ev(960, channelPressureEvent, 0, 4));
   // 4 to 3: all round up to the start's 4.
-  put(1, makeEvent(0, keyPressureEvent, 0, 4));
-  put(1, makeEvent(960, keyPressureEvent, 0, 3));
+  put(1, ev(0, keyPressureEvent, 0, 4));
+  put(1, ev(960, keyPressureEvent, 0, 3));
   // At division 8, 0 to 2 gives 0 0 0 1 1 1 1 (over 7 rows): only the first 1 is new.
   select(0, 0, 1, 960);
   ed.interpolateSelection();
   EXPECT_EQ(s->Tracks[0]->Events.size(), 2u);
   EXPECT_EQ(s->Tracks[1]->Events.size(), 2u);
 
-  put(2, makeEvent(0, programChangeEvent, 0, 0));
-  put(2, makeEvent(960, programChangeEvent, 0, 2));
+  put(2, ev(0, programChangeEvent, 0, 0));
+  put(2, ev(960, programChangeEvent, 0, 2));
   ed.division = 8;
   select(2, 0, 2, 960);
   ed.interpolateSelection();
@@ -131,9 +131,9 @@ TEST_F(transformTest, InterpolatingRoundsTowardsTheStartAndSkipsRepeats) {
 }
 
 TEST_F(transformTest, TwoNotesBecomeANoteAndAGlide) {
-  put(0, makeEvent(0, noteOnEvent, 60, 100));
-  put(0, makeEvent(960, noteOnEvent, 64, 90));
-  put(0, makeEvent(500, controlChangeEvent, 0, 1, 1));  // between: removed
+  put(0, ev(0, noteOnEvent, 60, 100));
+  put(0, ev(960, noteOnEvent, 64, 90));
+  put(0, ev(500, controlChangeEvent, 0, 1, 1));  // between: removed
   std::string before = dump();
   select(0, 0, 0, 960);
   ed.interpolateSelection();
@@ -144,10 +144,10 @@ TEST_F(transformTest, TwoNotesBecomeANoteAndAGlide) {
 }
 
 TEST_F(transformTest, FloatKindsInterpolateLinearly) {
-  put(0, makeEvent(0, tempoChangeEvent, 100));
-  put(0, makeEvent(960, tempoChangeEvent, 140));
-  put(1, makeEvent(0, pitchBendEvent, 60));
-  put(1, makeEvent(960, noteOnEvent, 62, 5));  // a bend into a note: the note becomes a bend
+  put(0, ev(0, tempoChangeEvent, 100));
+  put(0, ev(960, tempoChangeEvent, 140));
+  put(1, ev(0, pitchBendEvent, 60));
+  put(1, ev(960, noteOnEvent, 62, 5));  // a bend into a note: the note becomes a bend
   select(0, 0, 1, 960);
   ed.interpolateSelection();
   EXPECT_EQ(at(0, 480)[0].FloatData, 120);
@@ -157,11 +157,11 @@ TEST_F(transformTest, FloatKindsInterpolateLinearly) {
 }
 
 TEST_F(transformTest, InterpolationBetweenUnrelatedKindsOnlyClearsBetween) {
-  put(0, makeEvent(0, noteOnEvent, 60, 100));
-  put(0, makeEvent(480, noteOffEvent));
-  put(0, makeEvent(960, controlChangeEvent, 0, 7, 100));
-  put(1, makeEvent(0, noteOffEvent));  // kinds without a value get no new rows
-  put(1, makeEvent(960, noteOffEvent));
+  put(0, ev(0, noteOnEvent, 60, 100));
+  put(0, ev(480, noteOffEvent));
+  put(0, ev(960, controlChangeEvent, 0, 7, 100));
+  put(1, ev(0, noteOffEvent));  // kinds without a value get no new rows
+  put(1, ev(960, noteOffEvent));
   select(0, 0, 1, 960);
   ed.interpolateSelection();
   EXPECT_EQ(dump(), "[ch0: 0/1/60.000000/100/0 960/2/0.000000/7/100][ch0: 0/0/0.000000/0/0 960/0/0.000000/0/0]"
@@ -169,8 +169,8 @@ TEST_F(transformTest, InterpolationBetweenUnrelatedKindsOnlyClearsBetween) {
 }
 
 TEST_F(transformTest, InterpolationWithOneRowOrNoRowStepChangesNothing) {
-  put(0, makeEvent(0, noteOnEvent, 60, 100));
-  put(0, makeEvent(960, noteOnEvent, 64, 100));
+  put(0, ev(0, noteOnEvent, 60, 100));
+  put(0, ev(960, noteOnEvent, 64, 100));
   select(0, 960, 0, 960);
   ed.interpolateSelection();
   EXPECT_EQ(ed.historyLength(), 0);
@@ -190,9 +190,9 @@ TEST_F(transformTest, TheReferencePitchStaysInRangeAndIsCapturedFromNotes) {
   EXPECT_EQ(ed.refPitch, 151);
   EXPECT_EQ(ed.refPitchDisplay, "151.00");  // the keymap "none" names nothing
 
-  put(1, makeEvent(240, controlChangeEvent, 0, 1, 1));
-  put(1, makeEvent(240, pitchBendEvent, 61.5));
-  put(1, makeEvent(240, noteOnEvent, 70, 1));
+  put(1, ev(240, controlChangeEvent, 0, 1, 1));
+  put(1, ev(240, pitchBendEvent, 61.5));
+  put(1, ev(240, noteOnEvent, 70, 1));
   select(2, 240, 1, 480);
   ed.captureRefPitch();
   EXPECT_EQ(ed.refPitch, 61.5);

@@ -80,16 +80,7 @@ struct exportFiles : ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 };
 
-trackEvent ev(int64_t tick, trackEventType type, double f = 0, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0) {
-  trackEvent e;
-  e.Tick = tick;
-  e.Type = type;
-  e.FloatData = f;
-  e.ByteData1 = b1;
-  e.ByteData2 = b2;
-  e.ByteData3 = b3;
-  return e;
-}
+using testing::ev;
 
 TEST_F(exportFiles, MidoReadsRetuningTempoTextAndSystemExclusive) {
   auto s = newSong();

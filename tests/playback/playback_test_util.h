@@ -10,19 +10,11 @@
 #include "platform/format.h"
 #include "song/song.h"
 
+#include "support/test_support.h"
+
 namespace orel::testing {
 
-inline trackEvent ev(int64_t tick, trackEventType type, double f = 0, uint8_t b1 = 0, uint8_t b2 = 0,
-                     uint8_t b3 = 0) {
-  trackEvent e;
-  e.Tick = tick;
-  e.Type = type;
-  e.FloatData = f;
-  e.ByteData1 = b1;
-  e.ByteData2 = b2;
-  e.ByteData3 = b3;
-  return e;
-}
+
 
 inline trackEvent note(int64_t tick, double pitch, uint8_t velocity = 100) {
   return ev(tick, noteOnEvent, pitch, velocity);

@@ -5,19 +5,15 @@
 #include "song/event_text.h"
 #include "tuning/keymap.h"
 
+#include "support/test_support.h"
+
 namespace orel {
 namespace {
 
-trackEvent ev(trackEventType type, double f = 0, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0,
-              std::string text = "") {
-  trackEvent e;
-  e.Type = type;
-  e.FloatData = f;
-  e.ByteData1 = b1;
-  e.ByteData2 = b2;
-  e.ByteData3 = b3;
-  e.TextData = std::move(text);
-  return e;
+// An event at tick 0.
+template <class... Args>
+trackEvent ev(trackEventType type, Args... args) {
+  return testing::ev(0, type, args...);
 }
 
 TEST(EventText, EveryKind) {

@@ -27,18 +27,7 @@ std::string compress(std::string_view text) {
   return out;
 }
 
-trackEvent ev(int64_t tick, trackEventType type, double f = 0, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0,
-              std::string text = "") {
-  trackEvent e;
-  e.Tick = tick;
-  e.Type = type;
-  e.FloatData = f;
-  e.ByteData1 = b1;
-  e.ByteData2 = b2;
-  e.ByteData3 = b3;
-  e.TextData = std::move(text);
-  return e;
-}
+using testing::ev;
 
 pitchPtr plainPitch(double f) {
   auto p = std::make_shared<pitchSrc>();

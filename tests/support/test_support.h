@@ -3,7 +3,23 @@
 
 #include <string>
 
+#include "song/song.h"
+
 namespace orel::testing {
+
+// An event of a kind with its data fields, all others zero.
+inline trackEvent ev(int64_t tick, trackEventType type, double f = 0, uint8_t b1 = 0, uint8_t b2 = 0,
+                     uint8_t b3 = 0, std::string text = "") {
+  trackEvent e;
+  e.Tick = tick;
+  e.Type = type;
+  e.FloatData = f;
+  e.ByteData1 = b1;
+  e.ByteData2 = b2;
+  e.ByteData3 = b3;
+  e.TextData = std::move(text);
+  return e;
+}
 
 // The repository's source folder.
 std::string sourceDir();
