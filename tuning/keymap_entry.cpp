@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/globals.h"
@@ -47,7 +48,11 @@ int64_t modeOfTrack(patternEditor& ed, player* p, int trackIndex) {
 }  // namespace
 
 std::optional<double> pitchFromString(const keymap& km, std::string_view key, double base) {
-  auto limit = [](double x) { return std::clamp(x, -24.0, 151.0); };
+  // A key whose offset is not a number (a keymap entry "nan") plays nothing.
+  auto limit = [](double x) -> std::optional<double> {
+    if (std::isnan(x)) return std::nullopt;
+    return std::clamp(x, -24.0, 151.0);
+  };
   if (const keyInfo* k = km.find(key)) return limit(km.adjustPerKeySig(k->pitch().semitones()) + base);
   if (key.size() > 1 && key[0] == 'm') {
     auto n = parseInt(key.substr(1), 0, 127);

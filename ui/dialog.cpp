@@ -32,6 +32,9 @@ void dialog::open(const std::string& text, int fieldSize, std::function<void(con
   targets.reset();
   curTargets.clear();
   keySig.reset();
+  // Until the main loop's next pass, so that the key which opened it (also one
+  // answering a previous prompt) is not typed into it.
+  accept = false;
   shown = true;
 }
 
@@ -126,7 +129,8 @@ dialogLayout dialog::layout(int32_t vw, int32_t vh, int32_t cw, int32_t ch, int3
   int32_t h = height(j);
   // Room for the completion rows, sized by the whole list so that the box keeps
   // its height while the user types.
-  int rows = vh / (ch + m);
+  // A negative FontSize gives a negative margin; a row must not be 0 pixels high.
+  int rows = ch + m > 0 ? vh / (ch + m) : 0;
   l.completionRows = std::min(rows - 7, 20);
   if (targets) {
     int shown = std::min<int>(l.completionRows, static_cast<int>(targets->size()));

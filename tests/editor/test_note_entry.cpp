@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -122,6 +123,8 @@ TEST_F(NoteEntry, PitchesAreLimitedAndMidiIsNot) {
   EXPECT_FALSE(pitchFromString(*s->Keymap, "m128", 0));
   EXPECT_FALSE(pitchFromString(*s->Keymap, "m+1", 0));
   EXPECT_FALSE(pitchFromString(*s->Keymap, "F12", 0));
+  s->Keymap->Items.push_back({.Key = "F11", .PitchSrc = sharePitch(plainPitch(NAN))});
+  EXPECT_FALSE(pitchFromString(*s->Keymap, "F11", 0));
 
   select(0, 1);
   globals::midiInputChannelMode = midiInputChannels::octaves;

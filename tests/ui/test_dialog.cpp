@@ -66,6 +66,22 @@ TEST(Dialog, ActionMayOpenTheDialogAgain) {
   EXPECT_TRUE(d.shown);
 }
 
+TEST(Dialog, PromptOpenedByAnAnswerKeyDoesNotTakeThatKeysText) {
+  // Remap key...: the key Q answers the key prompt and opens the interval
+  // prompt; the text "q" of the same key press follows in the same pass.
+  dialog d;
+  std::string got;
+  d.askKey("Remap key...", [&](const std::string&) { d.open("Interval:", 7, [&](const std::string& s) { got = s; }); });
+  d.accept = true;  // the key prompt has been shown for a pass
+  d.keyAnswered("Q");
+  d.typed("q");
+  EXPECT_EQ(d.input, "");
+  d.accept = true;  // the next pass
+  d.typed("3/2");
+  d.keyPressed(keyReturn, false);
+  EXPECT_EQ(got, "3/2");
+}
+
 TEST(Dialog, LayoutCentresTheBox) {
   dialog d;
   d.message("Hello");
@@ -110,6 +126,10 @@ TEST(Dialog, LongMessagesUseColumns) {
   d.message("a\nb\nc");
   l = d.layout(800, 10, 7, 16, 6);
   EXPECT_EQ(l.columns, 3);
+
+  // A negative font size gives a negative margin that can cancel the cell height.
+  d.getNamedInts("Program:", {0}, names, nullptr);
+  EXPECT_EQ(d.layout(800, 600, 1, 2, -2).completionRows, -7);
 }
 
 }  // namespace
