@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "editor/patedit.h"
@@ -39,6 +41,9 @@ void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos) {
   const int32_t m = style.margin, H = printer->cell.h;
   const int32_t bodyTop = Y + headerHeight, bodyBottom = Y + Ht;
   auto pixels = [&](int64_t tick) { return static_cast<int32_t>(tick * beatHeight / ticksPerBeat); };
+  // The same offset kept in 64 bits, the tick limited so that the product cannot overflow.
+  const int64_t tickLimit = INT64_MAX / std::max<int64_t>(beatHeight, 1);
+  auto eventPixels = [&](int64_t tick) { return std::clamp(tick, -tickLimit, tickLimit) * beatHeight / ticksPerBeat; };
 
   // 1. Follow the play position when it moved.
   if (followSong && playPos != prevPlayPos) scrollToTick(playPos);
@@ -95,10 +100,11 @@ void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos) {
     int32_t x = X + beatWidth - scrollX + i * trackWidth;
     if (x + trackWidth <= X + beatWidth || x >= X + Wd) continue;
     for (const auto& e : song->Tracks[i]->Events) {
-      int32_t y = bodyTop + pixels(e.Tick) - scrollY;
+      // In 64 bits: a tick read from a file may lie far beyond the 32-bit pixel range.
+      int64_t y = bodyTop + eventPixels(e.Tick) - scrollY;
       if (y < bodyTop || y >= bodyBottom) continue;
       uint8_t alpha = e.Tick == roundTickToDivision(e.Tick) ? 255 : offDivAlphaMod;
-      printer->drawAlpha(r, e.uiString, x + m / 2, y + m / 2, alpha);
+      printer->drawAlpha(r, e.uiString, x + m / 2, static_cast<int32_t>(y) + m / 2, alpha);
     }
   }
 }

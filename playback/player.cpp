@@ -162,7 +162,9 @@ bool player::handleLocked(const playerSignal& s) {
       for (int c = 0; c < 16; c++) virtChannels[c] = newChannelState(virtChannels[c].midiMode, c);
       return false;
     case signalCycleMode: {
-      song.MidiMode.store((song.MidiMode.load() + 1) % midiModeCount);
+      // A mode read from a file may be any 64-bit number: step without overflowing.
+      int64_t m = song.MidiMode.load();
+      song.MidiMode.store(m < 0 ? (m + 1) % midiModeCount : (m % midiModeCount + 1) % midiModeCount);
       playerSignal on, bend;
       on.typ = signalSystemOn;
       bend.typ = signalBendRPN;

@@ -67,7 +67,8 @@ int runPlay(const args& a) {
     if (name == "--out") {
       cfg.MidiOutPortNumber = value;
     } else {
-      auto n = parseInt(value);
+      // Playback starts at a tick of the grid, never before 0: the step arithmetic relies on it.
+      auto n = parseInt(value, 0);
       if (!n.ok()) return fail("--from needs a tick, not " + value);
       from = n.value;
     }

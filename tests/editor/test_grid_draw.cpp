@@ -91,7 +91,13 @@ TEST_F(GridDraw, EventsOutsideTheBodyAreNotDrawn) {
   ed.scrollY = ed.beatHeight;  // tick 0 is now above the body
   drawInto(c);
   auto empty = c.snapshot();
-  s->Tracks[0]->Events = {{.Tick = 0, .uiString = "off"}, {.Tick = 960 * 1000, .uiString = "off"}};
+  // Ticks from a file may lie beyond the 32-bit pixel range; they must not wrap into view.
+  int64_t wraps = (int64_t{1} << 32) * 960 / ed.beatHeight + 2 * 960;
+  s->Tracks[0]->Events = {{.Tick = 0, .uiString = "off"},
+                          {.Tick = 960 * 1000, .uiString = "off"},
+                          {.Tick = wraps, .uiString = "off"},
+                          {.Tick = INT64_MAX, .uiString = "off"},
+                          {.Tick = INT64_MIN, .uiString = "off"}};
   drawInto(c);
   EXPECT_TRUE(c.sameRegion(empty, {0, 0, 1280, 720}));
 }

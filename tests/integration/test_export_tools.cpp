@@ -163,6 +163,12 @@ TEST_F(exportFiles, ToolExportReportsThePolyphonyErrorAndKeepsTheFile) {
   EXPECT_FALSE(fs::exists(dir + "/x.mid"));
 }
 
+TEST(ToolPlay, RefusesAStartBeforeTickZero) {
+  auto r = runCommand(tool + " play song.orel --from -9223372036854775808");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--from needs a tick, not -9223372036854775808"), std::string::npos) << r.err;
+}
+
 TEST(ToolJack, PortsListsAndPlaySendsTheSongToTheChosenPort) {
   NEED_JACK();
   testing::midiRecorder synth(testing::uniqueClientName("toolsynth"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/globals.h"
 #include "playback/player.h"
 #include "playback/system_messages.h"
@@ -154,6 +156,15 @@ TEST(CycleMode, FiveCyclesReturnToTheFirstModeWithASystemOnEach) {
   EXPECT_EQ(modes, (std::vector<int64_t>{1, 2, 3, 4, 0}));
   EXPECT_EQ(hexAll(out.messages()), expected);
   EXPECT_EQ(p->virtChannels[0].midiMode, modeGM);
+}
+
+TEST(CycleMode, AnyModeFromAFileStepsWithoutOverflow) {
+  auto s = newSong();
+  s->MidiMode = std::numeric_limits<int64_t>::max();
+  recordingWriter out;
+  auto p = newPlayer(*s, {&out}, false);
+  p->handle(signalOf(signalCycleMode));
+  EXPECT_EQ(s->MidiMode, modeMT32);  // (2^63 - 1 + 1) modulo 5
 }
 
 TEST(ResetVirtual, FreshVirtualStatesKeepTheirMode) {
