@@ -9,6 +9,12 @@ namespace orel {
 
 namespace {
 
+// Scroll positions and divisions stay far inside 32 bits, whatever is typed or
+// pressed, so that the pixel and tick arithmetic never overflows.
+constexpr int32_t maxScroll = 1 << 30;
+constexpr int maxDivision = 1 << 30;
+constexpr double maxTick = 1e15;
+
 // Pixel offset of a tick: the product is formed in 64 bits, then taken to 32.
 int32_t tickToPixels(int64_t tick, int32_t beatHeight) {
   return static_cast<int32_t>(tick * beatHeight / ticksPerBeat);
@@ -39,7 +45,9 @@ std::pair<int, int64_t> patternEditor::convertMouseCoords(int32_t x, int32_t y) 
   int track = trackWidth > 0 ? (x - viewport.x - beatWidth + scrollX) / trackWidth : 0;
   if (x - viewport.x - beatWidth + scrollX < 0) track = 0;
   track = std::clamp(track, 0, std::max(0, trackCount - 1));
-  int32_t g = beatHeight > 0 ? (y + scrollY - viewport.y - headerHeight - beatHeight / 8) * 960 / beatHeight : 0;
+  int64_t g = beatHeight > 0
+                  ? (static_cast<int64_t>(y) + scrollY - viewport.y - headerHeight - beatHeight / 8) * 960 / beatHeight
+                  : 0;
   if (g < 0) g = 0;
   return {track, roundTickToDivision(g)};
 }
@@ -71,7 +79,7 @@ void patternEditor::scrollToCursorIfOffscreen() {
   int32_t c = tickToPixels(cursorTickDrag, beatHeight);
   int32_t d = c - scrollY;
   int32_t body = viewport.h - headerHeight;
-  if (d < 0 || body < d + beatHeight / 4) scrollY = std::max(0, c - body / 2 + beatHeight / 8);
+  if (d < 0 || body < d + beatHeight / 4) scrollY = std::clamp(c - body / 2 + beatHeight / 8, 0, maxScroll);
   if (trackWidth > 0) {
     int32_t x = trackWidth * cursorTrackDrag - scrollX;
     while (x < beatWidth) {
@@ -88,11 +96,13 @@ void patternEditor::scrollToCursorIfOffscreen() {
 
 void patternEditor::scrollToTick(int64_t tick) {
   if (!hasViewport) return;
-  scrollY = std::max(0, tickToPixels(tick, beatHeight) + beatHeight / 4 - viewport.h / 2);
+  int64_t y = tick * beatHeight / ticksPerBeat + beatHeight / 4 - viewport.h / 2;
+  scrollY = static_cast<int32_t>(std::clamp<int64_t>(y, 0, maxScroll));
 }
 
 void patternEditor::goToBeat(double beat) {
-  auto t = static_cast<int64_t>(std::round((beat - 1) * 960));
+  double ticks = std::round((beat - 1) * 960);
+  auto t = static_cast<int64_t>(std::isnan(ticks) ? 0 : std::clamp(ticks, -maxTick, maxTick));
   t = roundTickToDivision(t);
   if (t < 0) t = 0;
   scrollToTick(t);
@@ -103,12 +113,13 @@ int64_t patternEditor::firstTickOnScreen() const {
 }
 
 void patternEditor::addDivision(int delta) {
-  division = std::max(1, division + delta);
+  division = static_cast<int>(std::clamp<int64_t>(int64_t{division} + delta, 1, maxDivision));
   fixCursor();
 }
 
 void patternEditor::multiplyDivision(double factor) {
-  division = std::max(1, static_cast<int>(std::round(division * factor)));
+  double rows = std::round(division * factor);
+  division = static_cast<int>(std::isnan(rows) ? 1 : std::clamp(rows, 1.0, double{maxDivision}));
   fixCursor();
 }
 
@@ -139,9 +150,9 @@ void patternEditor::pointerDragged(int32_t x, int32_t y, bool leftHeld) {
 }
 
 void patternEditor::wheelScrolled(int32_t steps, bool shiftHeld) {
-  int32_t amount = shiftHeld ? shiftScrollMult * 480 : 480;
-  scrollY -= amount * steps * beatHeight / 960;
-  scrollY = std::max(0, scrollY);
+  int64_t amount = shiftHeld ? int64_t{shiftScrollMult} * 480 : 480;
+  int64_t y = scrollY - amount * steps * beatHeight / 960;
+  scrollY = static_cast<int32_t>(std::clamp<int64_t>(y, 0, maxScroll));
 }
 
 }  // namespace orel

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "editor/patedit.h"
 
 namespace orel {
@@ -120,6 +122,11 @@ TEST_F(Navigation, Division) {
   ed.division = 960;
   ed.addDivision(1);
   EXPECT_EQ(ed.division, 961);
+  for (int i = 0; i < 40; i++) ed.multiplyDivision(2);  // doubling stays a valid division
+  EXPECT_GT(ed.division, 961);
+  ed.addDivision(1);
+  EXPECT_GT(ed.division, 961);
+  ed.division = 961;
   ed.moveCursor(0, 5);  // a row step of 0 ticks does not move
   EXPECT_EQ(ed.cursorTickClick, 0);
 }
@@ -133,6 +140,17 @@ TEST_F(Navigation, Scrolling) {
   EXPECT_EQ(ed.firstTickOnScreen(), static_cast<int64_t>(want) * 960 / ed.beatHeight);
   ed.goToBeat(-3);
   EXPECT_EQ(ed.scrollY, 0);
+  // Beats far beyond any song keep the arithmetic in range.
+  for (double huge : {1e300, double{INFINITY}, double{NAN}}) {
+    ed.goToBeat(huge);
+    EXPECT_GE(ed.scrollY, 0) << huge;
+    auto [track, tick] = ed.convertMouseCoords(100, 600);
+    EXPECT_GE(tick, 0) << huge;
+  }
+  ed.shiftScrollMult = 1 << 30;
+  ed.wheelScrolled(-1000, true);
+  EXPECT_GT(ed.scrollY, 0);
+  ed.goToBeat(1);
   EXPECT_EQ(ed.cursorTickClick, 0);  // the selection does not move
 
   ed.scrollY = ed.beatHeight / 2;
