@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/file_commands.h"
+#include "app/globals.h"
+#include "editor/patedit.h"
+#include "platform/files.h"
+#include "platform/status.h"
+#include "playback/player.h"
+#include "support/test_support.h"
+#include "tuning/keymap.h"
+#include "ui/dialog.h"
+
+namespace orel {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int32_t keyReturn = '\r', keyEscape = 27;
+
+// The file commands in a working directory that is the data tree, with a
+// running player on the discarding output.
+class FileCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing::makeTempDir();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    s->Keymap = newKeymap("12edo-trad.csv").first;
+    ed.song = s.get();
+    ed.historySizeLimit = 1000;
+    p = newPlayer(*s, {}, true);
+    ed.playerSignals = &p->signal;
+    playerThread = std::thread([this] { p->run(); });
+    globals::saveFilename.clear();
+    globals::exportFilename.clear();
+    while (statusQueue().tryPop()) {
+    }
+  }
+  void TearDown() override {
+    p->close();
+    playerThread.join();
+  }
+  void answer(const std::string& text) {
+    d.accept = true;
+    d.input = text;
+    d.updateCurTargets();
+    d.keyPressed(keyReturn, false);
+  }
+  std::string shownMessage() const { return d.shown && d.size == 0 ? d.prompt.front() : ""; }
+  void addNote() {
+    ed.writeEvent(trackEvent{.Type = noteOnEvent, .FloatData = 60, .ByteData1 = 100, .uiString = "C5 100"});
+  }
+
+  std::string dir;
+  std::unique_ptr<song> s = newSong();
+  patternEditor ed;
+  dialog d;
+  std::unique_ptr<player> p;
+  std::thread playerThread;
+};
+
+TEST_F(FileCommands, SaveAsWritesIntoSavesAndRemembersNames) {
+  addNote();
+  dialogSaveAs(d, *s);
+  EXPECT_EQ(d.input, "");
+  d.keyPressed(keyReturn, false);  // an empty name is refused
+  EXPECT_TRUE(d.shown);
+  answer("mix");
+  EXPECT_TRUE(fs::exists(dir + "/saves/mix.orel"));
+  EXPECT_EQ(statusQueue().tryPop(), "Wrote mix.orel.");
+  EXPECT_EQ(globals::saveFilename, "mix.orel");
+  EXPECT_EQ(globals::exportFilename, "mix.mid");
+
+  dialogSaveAs(d, *s);
+  EXPECT_EQ(d.input, "mix.orel");  // the remembered name is offered
+  globals::exportFilename.clear();
+  answer("Mix.OREL");
+  EXPECT_TRUE(fs::exists(dir + "/saves/Mix.OREL"));
+  EXPECT_EQ(globals::exportFilename, "Mix.OREL");
+
+  dialogSaveAs(d, *s);
+  answer("no/such/dir/take");
+  EXPECT_NE(shownMessage().find("No such file or directory"), std::string::npos) << shownMessage();
+  EXPECT_EQ(globals::saveFilename, "no/such/dir/take.orel");
+}
+
+TEST_F(FileCommands, OpenTakesTheBestCompletionAndFailsSafely) {
+  fs::create_directories(dir + "/saves");
+  addNote();
+  std::string data;
+  ASSERT_FALSE(s->write(data));
+  ASSERT_FALSE(writeFileAtomic(dir + "/saves/take1.orel", data));
+  ASSERT_FALSE(writeFileAtomic(dir + "/saves/take2.orel", data));
+  std::ofstream(dir + "/saves/junk.orel") << "not a song";
+
+  auto fresh = newSong(s->Keymap);
+  s->replaceContents(std::move(*fresh));
+  dialogOpen(d, *s, ed, *p);
+  answer("tak");
+  EXPECT_FALSE(d.shown) << shownMessage();
+  ASSERT_EQ(s->Tracks[0]->Events.size(), 1u);
+  EXPECT_EQ(globals::saveFilename.substr(0, 4), "take");
+  EXPECT_EQ(globals::exportFilename, globals::saveFilename.substr(0, 5) + ".mid");
+
+  std::string before = globals::saveFilename;
+  dialogOpen(d, *s, ed, *p);
+  answer("junk.orel");
+  EXPECT_FALSE(shownMessage().empty());
+  EXPECT_EQ(s->Tracks[0]->Events.size(), 1u);  // the song stays
+  EXPECT_EQ(globals::saveFilename, before);
+
+  dialogOpen(d, *s, ed, *p);
+  answer("missing");
+  EXPECT_NE(shownMessage().find("missing.orel"), std::string::npos);
+}
+
+TEST_F(FileCommands, NewAsksFirst) {
+  addNote();
+  globals::saveFilename = "a.orel";
+  dialogNew(d, *s, ed, *p);
+  EXPECT_EQ(d.prompt.front(), "Create new song? (y/n)");
+  d.keyPressed(keyEscape, false);
+  EXPECT_EQ(s->Tracks[0]->Events.size(), 1u);
+  dialogNew(d, *s, ed, *p);
+  d.keyPressed('y', false);
+  EXPECT_TRUE(s->Tracks[0]->Events.empty());
+  EXPECT_EQ(s->Tracks.size(), 4u);
+  EXPECT_EQ(s->Keymap->Name, "12edo-trad");  // the keymap stays
+  EXPECT_EQ(ed.historyIndex, -1);
+  EXPECT_TRUE(globals::saveFilename.empty());
+}
+
+TEST_F(FileCommands, ExportWritesIntoExports) {
+  addNote();
+  dialogExportMidi(d, *s, *p);
+  answer("demo");
+  EXPECT_TRUE(fs::exists(dir + "/exports/demo.mid")) << shownMessage();
+  EXPECT_EQ(statusQueue().tryPop(), "Wrote demo.mid.");
+  EXPECT_EQ(globals::saveFilename, "demo.orel");
+  dialogSaveAs(d, *s);
+  EXPECT_EQ(d.input, "demo.orel");
+}
+
+}  // namespace
+}  // namespace orel
