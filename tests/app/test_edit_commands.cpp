@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "app/edit_commands.h"
+#include "editor/patedit.h"
+#include "tuning/keymap.h"
+#include "ui/dialog.h"
+
+namespace orel {
+namespace {
+
+constexpr int32_t keyReturn = '\r', keyEscape = 27;
+
+class EditCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s->Keymap = newKeymap("12edo-trad.csv").first;
+    ed.song = s.get();
+    ed.historySizeLimit = 1000;
+    ed.style.margin = 6;
+    ed.computeSizes(7, 16);
+    ed.viewport = {0, 0, 1280, 660};
+    ed.hasViewport = true;
+  }
+  void answer(const std::string& text) {
+    d.accept = true;
+    d.input = text;
+    d.keyPressed(keyReturn, false);
+  }
+  std::string shownMessage() const { return d.shown && d.size == 0 ? d.prompt.front() : ""; }
+
+  std::unique_ptr<song> s = newSong();
+  patternEditor ed;
+  dialog d;
+};
+
+TEST_F(EditCommands, NumberDialogs) {
+  ed.cursorTrackDrag = 1;
+  dialogTrackSetChannel(d, ed);
+  answer("10");
+  EXPECT_EQ(s->Tracks[0]->Channel, 9);
+  EXPECT_EQ(s->Tracks[1]->Channel, 9);
+  EXPECT_EQ(s->Tracks[2]->Channel, 0);
+
+  ed.cursorTickClick = ed.cursorTickDrag = 240;
+  dialogSetDivision(d, ed);
+  answer("961");
+  EXPECT_EQ(shownMessage(), "Value must be in range [1, 960].");
+  dialogSetDivision(d, ed);
+  answer("3");
+  EXPECT_EQ(ed.division, 3);
+  EXPECT_EQ(ed.cursorTickClick, 320);
+
+  dialogSetVelocity(d, ed);
+  answer("0");
+  EXPECT_EQ(ed.velocity, 0);
+}
+
+TEST_F(EditCommands, GoToBeat) {
+  dialogGoToBeat(d, ed);
+  answer("0.5");
+  EXPECT_EQ(shownMessage(), "Value must be in range [1.00, +Inf].");
+  ed.viewport.h = 100;
+  dialogGoToBeat(d, ed);
+  answer("2.5");
+  patternEditor want = ed;
+  want.scrollToTick(want.roundTickToDivision(1440));
+  EXPECT_EQ(ed.scrollY, want.scrollY);
+  EXPECT_GT(ed.scrollY, 0);
+}
+
+TEST_F(EditCommands, TransposeByKey) {
+  s->Tracks[0]->Events.push_back({.Type = noteOnEvent, .FloatData = 60, .ByteData1 = 100});
+  dialogTranpose(d, ed);
+  d.keyPressed(keyEscape, false);
+  EXPECT_FALSE(d.shown);
+  EXPECT_EQ(s->Tracks[0]->Events[0].FloatData, 60);
+
+  dialogTranpose(d, ed);
+  d.keyAnswered("F12");
+  EXPECT_EQ(shownMessage(), "Key not in keymap.");
+  dialogTranpose(d, ed);
+  d.keyAnswered("T");  // the fifth above the root
+  EXPECT_EQ(s->Tracks[0]->Events[0].FloatData, 67);
+}
+
+TEST_F(EditCommands, MultiplyAndVary) {
+  s->Tracks[0]->Events.push_back({.Type = noteOnEvent, .FloatData = 60, .ByteData1 = 100});
+  dialogMultiply(d, ed);
+  answer("-1");
+  EXPECT_EQ(shownMessage(), "Value must be in range [0.00, +Inf].");
+  dialogMultiply(d, ed);
+  answer("0");
+  EXPECT_EQ(s->Tracks[0]->Events[0].ByteData1, 0);
+  dialogVary(d, ed);
+  answer("x");
+  EXPECT_EQ(shownMessage(), "Invalid syntax.");
+}
+
+}  // namespace
+}  // namespace orel
