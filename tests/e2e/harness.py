@@ -11,6 +11,12 @@ import tempfile
 import time
 
 
+def _die_with_parent():
+    """Run in each child: it gets SIGTERM when the test process ends, however it ends."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, 15)  # PR_SET_PDEATHSIG, SIGTERM
+
+
 def parse_args():
     p = argparse.ArgumentParser()
     p.add_argument("--program", required=True)
@@ -26,7 +32,7 @@ class Display:
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+            pass_fds=(write_fd,), stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         os.close(write_fd)
         number = b""
         while not number.endswith(b"\n"):
@@ -56,6 +62,7 @@ def send_close_request(display_name, window_id):
     xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
     xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
     class ClientMessage(ctypes.Structure):
@@ -63,6 +70,10 @@ def send_close_request(display_name, window_id):
                     ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
                     ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
 
+    # Xlib's default error handler ends the process; a window gone meanwhile is no error here.
+    handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+    ignore = handler_type(lambda display, event: 0)
+    xlib.XSetErrorHandler(ignore)
     dpy = xlib.XOpenDisplay(display_name.encode())
     if not dpy:
         raise RuntimeError("cannot open display " + display_name)
@@ -74,7 +85,7 @@ def send_close_request(display_name, window_id):
     ev.data[0] = xlib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
     ev.data[1] = 0  # CurrentTime
     xlib.XSendEvent(dpy, window_id, 0, 0, ctypes.byref(ev))
-    xlib.XFlush(dpy)
+    xlib.XSync(dpy, 0)
     xlib.XCloseDisplay(dpy)
 
 
@@ -91,7 +102,7 @@ class JackServer:
         self.log = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(["jackd", "--no-realtime", "--sync", "-t", "10000", "-d", "dummy", "-r", "48000", "-p", "256"],
                                      env=self.env, stdout=self.log, stderr=subprocess.STDOUT,
-                                     stdin=subprocess.DEVNULL)
+                                     stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         deadline = time.time() + 20
         while time.time() < deadline:
             if self.proc.poll() is not None:
@@ -142,19 +153,28 @@ class Program:
         env = dict(display.env, **display.jack.env, ORELUNE_MIDI_API="jack",
                    ORELUNE_MIDI_CLIENT_NAME=f"orelune-e2e-{os.getpid()}")
         self.proc = subprocess.Popen([program, *args], cwd=workdir.path, env=env,
-                                     stdout=subprocess.DEVNULL, stderr=self.stderr_file)
+                                     stdout=subprocess.DEVNULL, stderr=self.stderr_file,
+                                     preexec_fn=_die_with_parent)
         self.window = None
 
-    def wait_for_window(self, title="Orelune", timeout=20):
+    def find_windows(self, title="Orelune"):
+        r = self.display.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False)
+        return [int(w) for w in r.stdout.split()]
+
+    def wait_for_window(self, title="Orelune", timeout=60):
+        """The program's visible window, once its id has stayed the same for a moment
+        (SDL may replace the window it first made when it sets up the renderer)."""
         deadline = time.time() + timeout
+        seen, since = None, 0.0
         while time.time() < deadline:
             if self.proc.poll() is not None:
                 raise AssertionError(f"program exited with {self.proc.returncode}: {self.stderr()}")
-            r = self.display.xdotool("search", "--name", f"^{title}$", check=False)
-            ids = r.stdout.split()
-            if ids:
-                self.window = int(ids[0])
-                # Wait until it is mapped so that input reaches it.
+            ids = self.find_windows(title)
+            current = ids[0] if len(ids) == 1 else None
+            if current != seen:
+                seen, since = current, time.time()
+            elif current is not None and time.time() - since > 0.5:
+                self.window = current
                 self.display.xdotool("windowfocus", "--sync", str(self.window), check=False)
                 return self.window
             time.sleep(0.1)
@@ -163,8 +183,9 @@ class Program:
     def alive(self):
         return self.proc.poll() is None
 
-    def close(self, timeout=20):
-        send_close_request(self.display.name, self.window)
+    def close(self, timeout=30):
+        for window in self.find_windows() or [self.window]:
+            send_close_request(self.display.name, window)
         try:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
