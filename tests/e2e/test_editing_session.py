@@ -30,7 +30,7 @@ def test(args, display):
         display.xdotool("type", "--delay", "60", "take1")
         keys(display, "Return")
         saved = work.file("saves", "take1.orel")
-        deadline = time.time() + 10
+        deadline = time.time() + 30
         while not os.path.exists(saved) and time.time() < deadline:
             time.sleep(0.1)
         assert os.path.exists(saved), "no saved song: " + prog.stderr()

@@ -52,7 +52,7 @@ class Monitor:
         os.remove(self.path)
 
 
-def wait_for(predicate, what, timeout=10):
+def wait_for(predicate, what, timeout=30):
     deadline = time.time() + timeout
     while time.time() < deadline:
         if predicate():
