@@ -3,12 +3,13 @@
 #include "app/edit_commands.h"
 #include "editor/patedit.h"
 #include "tuning/keymap.h"
+#include "support/dialog_driver.h"
 #include "ui/dialog.h"
 
 namespace orel {
 namespace {
 
-constexpr int32_t keyReturn = '\r', keyEscape = 27;
+constexpr int32_t keyEscape = 27;
 
 class EditCommands : public ::testing::Test {
  protected:
@@ -21,12 +22,8 @@ class EditCommands : public ::testing::Test {
     ed.viewport = {0, 0, 1280, 660};
     ed.hasViewport = true;
   }
-  void answer(const std::string& text) {
-    d.accept = true;
-    d.input = text;
-    d.keyPressed(keyReturn, false);
-  }
-  std::string shownMessage() const { return d.shown && d.size == 0 ? d.prompt.front() : ""; }
+  void answer(const std::string& text) { testing::answer(d, text); }
+  std::string shownMessage() const { return testing::shownMessage(d); }
 
   std::unique_ptr<song> s = newSong();
   patternEditor ed;

@@ -13,6 +13,7 @@
 #include "playback/player.h"
 #include "support/test_support.h"
 #include "tuning/keymap.h"
+#include "support/dialog_driver.h"
 #include "ui/dialog.h"
 
 namespace orel {
@@ -43,13 +44,8 @@ class FileCommands : public ::testing::Test {
     p->close();
     playerThread.join();
   }
-  void answer(const std::string& text) {
-    d.accept = true;
-    d.input = text;
-    d.updateCurTargets();
-    d.keyPressed(keyReturn, false);
-  }
-  std::string shownMessage() const { return d.shown && d.size == 0 ? d.prompt.front() : ""; }
+  void answer(const std::string& text) { testing::answer(d, text); }
+  std::string shownMessage() const { return testing::shownMessage(d); }
   void addNote() {
     ed.writeEvent(trackEvent{.Type = noteOnEvent, .FloatData = 60, .ByteData1 = 100, .uiString = "C5 100"});
   }

@@ -10,6 +10,7 @@
 #include "song/event_text.h"
 #include "support/test_support.h"
 #include "tuning/keymap.h"
+#include "support/dialog_driver.h"
 #include "ui/dialog.h"
 
 namespace orel {
@@ -29,13 +30,8 @@ class KeymapCommands : public ::testing::Test {
     while (statusQueue().tryPop()) {
     }
   }
-  void answer(const std::string& text) {
-    d.accept = true;
-    d.input = text;
-    d.updateCurTargets();
-    d.keyPressed(keyReturn, false);
-  }
-  std::string shownMessage() const { return d.shown && d.size == 0 ? d.prompt.front() : ""; }
+  void answer(const std::string& text) { testing::answer(d, text); }
+  std::string shownMessage() const { return testing::shownMessage(d); }
 
   std::string dir;
   std::unique_ptr<song> s = newSong();

@@ -2,23 +2,17 @@
 
 #include <cmath>
 
+#include "support/dialog_driver.h"
 #include "ui/dialog.h"
 
 namespace orel {
 namespace {
 
-constexpr int32_t keyReturn = '\r', keyTab = '\t';
+constexpr int32_t keyTab = '\t';
 const double inf = INFINITY;
 
-// Types the text into the open dialog and confirms it.
-void answer(dialog& d, const std::string& text) {
-  d.accept = true;
-  d.input = text;
-  d.updateCurTargets();
-  d.keyPressed(keyReturn, false);
-}
-
-std::string shownMessage(const dialog& d) { return d.shown && d.size == 0 ? d.prompt.front() : ""; }
+using testing::answer;
+using testing::shownMessage;
 
 TEST(DialogReaders, GetInt) {
   dialog d;
