@@ -2,14 +2,14 @@
 
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
-#include "app/keymap_commands.h"
 #include "app/globals.h"
 #include "app/insert_commands.h"
+#include "app/keymap_commands.h"
 #include "app/midi_ports.h"
+#include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "playback/player.h"
 #include "tuning/keymap.h"
-#include "tuning/note_entry.h"
 #include "ui/dialog.h"
 
 namespace orel {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "tuning/keymap.h"
-#include "tuning/note_entry.h"
 #include "ui/dialog.h"
 
 namespace orel {

@@ -1,6 +1,6 @@
 #include "app/globals.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace orel {
 

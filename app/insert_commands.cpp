@@ -5,12 +5,12 @@
 #include <mutex>
 #include <string>
 
+#include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "playback/player.h"
 #include "song/event_text.h"
 #include "song/targets.h"
 #include "tuning/keymap.h"
-#include "tuning/note_entry.h"
 #include "tuning/pitch.h"
 #include "ui/dialog.h"
 

@@ -1,9 +1,9 @@
 #include "app/midi_ports.h"
 
-#include "app/settings.h"
 #include "platform/format.h"
 #include "platform/midi_decode.h"
 #include "playback/system_messages.h"
+#include "settings/settings.h"
 
 namespace orel {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "editor/patedit.h"
-#include "ui/printer.h"
+#include "text/printer.h"
 
 namespace orel {
 namespace {

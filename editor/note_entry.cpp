@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "app/globals.h"
+#include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "platform/numbers.h"
 #include "playback/channel_state.h"
 #include "playback/player.h"
 #include "song/event_text.h"
 #include "tuning/keymap.h"
-#include "tuning/note_entry.h"
 #include "ui/menu.h"
 
 namespace orel {

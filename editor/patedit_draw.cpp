@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/patedit.h"
-#include "ui/printer.h"
+#include "text/printer.h"
 
 namespace orel {
 

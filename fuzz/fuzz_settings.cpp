@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
 #include "platform/csv.h"
+#include "settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

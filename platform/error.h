@@ -13,7 +13,9 @@ struct error {
 
   error() = default;
   explicit error(std::string t) : text(std::move(t)) {}
-  explicit operator bool() const { return !text.empty(); }
+  bool ok() const { return text.empty(); }
+  bool failed() const { return !ok(); }
+  explicit operator bool() const { return failed(); }
   bool operator==(const error&) const = default;
 };
 
@@ -25,6 +27,7 @@ class result {
   result(error err) : v_(std::move(err)) {}
 
   bool ok() const { return v_.index() == 0; }
+  bool failed() const { return !ok(); }
   explicit operator bool() const { return ok(); }
   T& value() { return std::get<0>(v_); }
   const T& value() const { return std::get<0>(v_); }

@@ -1,4 +1,4 @@
-#include "ui/printer.h"
+#include "text/printer.h"
 
 #include <string>
 

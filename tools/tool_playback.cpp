@@ -4,12 +4,12 @@
 #include <iostream>
 #include <thread>
 
-#include "app/midi_ports.h"
-#include "app/settings.h"
 #include "app/globals.h"
+#include "app/midi_ports.h"
 #include "platform/numbers.h"
 #include "playback/export.h"
 #include "playback/player.h"
+#include "settings/settings.h"
 #include "song/song_file.h"
 #include "tools/tool.h"
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "tools/tool.h"
 
 namespace orel::tool {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iostream>
 
-#include "app/settings.h"
 #include "platform/numbers.h"
+#include "settings/settings.h"
 #include "tools/tool.h"
 #include "tuning/keymap.h"
 #include "tuning/keymap_generators.h"

@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "app/globals.h"
+#include "text/printer.h"
 #include "ui/dialog.h"
 #include "ui/menu.h"
-#include "ui/printer.h"
 
 namespace orel {
 

@@ -4,7 +4,7 @@
 
 #include "platform/format.h"
 #include "platform/log.h"
-#include "ui/printer.h"
+#include "text/printer.h"
 
 namespace orel {
 

@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include "app/globals.h"
+#include "text/printer.h"
 #include "ui/menu.h"
-#include "ui/printer.h"
 
 namespace orel {
 

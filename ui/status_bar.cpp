@@ -6,7 +6,7 @@
 
 #include "app/globals.h"
 #include "platform/status.h"
-#include "ui/printer.h"
+#include "text/printer.h"
 
 namespace orel {
 

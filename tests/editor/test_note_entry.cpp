@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "app/globals.h"
+#include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "tuning/keymap.h"
-#include "tuning/note_entry.h"
 
 namespace orel {
 namespace {

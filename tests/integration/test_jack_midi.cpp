@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "app/midi_ports.h"
-#include "app/settings.h"
 #include "integration/jack_support.h"
 #include "platform/format.h"
 #include "playback/player.h"
 #include "playback/system_messages.h"
+#include "settings/settings.h"
 #include "song/song_file.h"
 #include "support/test_support.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/error.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
 #include "platform/queue.h"
@@ -73,6 +74,20 @@ TEST(Queues, ChanSendWaitsForTheReceiver) {
   c.close();
   EXPECT_FALSE(c.receive());
   EXPECT_FALSE(c.send(1));
+}
+
+TEST(Errors, NamedTestsReadTheSameWayForErrorsAndResults) {
+  EXPECT_TRUE(error().ok());
+  EXPECT_FALSE(error().failed());
+  EXPECT_TRUE(error("bad").failed());
+  EXPECT_FALSE(error("bad").ok());
+
+  const result<std::string> good(std::string("value"));
+  EXPECT_TRUE(good.ok());
+  EXPECT_FALSE(good.failed());
+  const result<std::string> bad(error("bad"));
+  EXPECT_TRUE(bad.failed());
+  EXPECT_EQ(bad.err().text, "bad");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "app/midi_ports.h"
-#include "app/settings.h"
 #include "playback_test_util.h"
+#include "settings/settings.h"
 
 // RtMidi's JACK client makes a ring buffer on every try to reach a server and
 // keeps none when there is no server; that library leak is not ours to report.

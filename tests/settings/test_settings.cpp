@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "app/globals.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "support/test_support.h"
 
 namespace orel {

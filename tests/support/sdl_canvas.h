@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "ui/printer.h"
+#include "text/printer.h"
 
 namespace orel::testing {
 

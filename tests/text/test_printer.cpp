@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/sdl_canvas.h"
-#include "ui/printer.h"
+#include "text/printer.h"
 
 namespace orel {
 namespace {
