@@ -42,7 +42,9 @@ class Display:
             number += chunk
         os.close(read_fd)
         self.name = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.name, SDL_VIDEODRIVER="x11")
+        # Mesa's software rasterizer starts one thread per core, and those race at
+        # exit under ThreadSanitizer on many-core machines; rasterize in the caller.
+        self.env = dict(os.environ, DISPLAY=self.name, SDL_VIDEODRIVER="x11", LP_NUM_THREADS="0")
         self.env.pop("SDL_AUDIODRIVER", None)
 
     def close(self):
