@@ -55,6 +55,17 @@ int runExport(const args& a) {
   return 0;
 }
 
+// Why no output port was opened, for a song that then cannot be heard.
+std::string nothingToPlayTo(const std::vector<std::string>& problems, const std::string& outList) {
+  std::string why = "nothing was played: ";
+  if (problems.empty()) return why + "no MIDI output port is chosen (MidiOutPortNumber " + outList + ")";
+  for (size_t i = 0; i < problems.size(); i++) why += (i ? " " : "") + problems[i];
+  // An empty port list usually means no MIDI system at all.
+  if (problems.back().find("[0, -1]") != std::string::npos)
+    why += " (there are no MIDI output ports: is a JACK server or the ALSA sequencer running?)";
+  return why;
+}
+
 int runPlay(const args& a) {
   const char* usage = "usage: orelune-tool play SONG [--out LIST] [--from TICK]";
   std::vector<std::string> pos;
@@ -76,8 +87,12 @@ int runPlay(const args& a) {
   globals::pitchBendSemitones = cfg.PitchBendSemitones;
   auto s = newSong();
   if (error e = readSongFile(*s, pos[0])) return fail(e.text);
-  auto ports = openMidiPorts(cfg, warn);
+  // A port that could not be chosen is the reason nothing plays; the rest are warnings.
+  std::vector<std::string> problems;
+  auto ports = openMidiPorts(cfg, [&problems](const std::string& text) { problems.push_back(text); });
   if (!ports) return fail(ports.err().text);
+  if ((*ports)->outPorts.empty()) return fail(nothingToPlayTo(problems, cfg.MidiOutPortNumber));
+  for (const auto& w : problems) warn(w);
 
   auto p = newPlayer(*s, (*ports)->outputList(), true);
   p->sendStopping = true;  // the end of the song is acknowledged

@@ -210,5 +210,31 @@ TEST(ToolJack, PortsListsAndPlaySendsTheSongToTheChosenPort) {
   fs::remove_all(dir);
 }
 
+TEST(ToolJack, PlayFailsWithTheReasonWhenNoPortCouldBeOpened) {
+  NEED_JACK();
+  std::string dir = orel::testing::makeTempDir();
+  auto s = newSong();
+  s->Tracks[0]->Events.push_back(ev(0, noteOnEvent, 60, 100));
+  std::string song = writeSong(dir, *s);
+  std::string env = "ORELUNE_MIDI_API=jack ORELUNE_MIDI_CLIENT_NAME=" + testing::uniqueClientName("noport") + " ";
+  struct {
+    std::string how, reason;
+  } cases[] = {
+      {"--out abc", "Could not parse MidiOutPortNumber setting."},
+      {"--out 999", "MIDI output port index 999 out of range"},
+      {"--out -1", "no MIDI output port is chosen"},
+      // No server of that name: no ports at all.
+      {"--out 0", "there are no MIDI output ports"},
+  };
+  for (const auto& c : cases) {
+    std::string server = c.how == "--out 0" ? "JACK_DEFAULT_SERVER=orelune-no-such-server " : "";
+    auto r = runCommand(env + server + tool + " play '" + song + "' " + c.how);
+    EXPECT_EQ(r.status, 1) << c.how << ": " << r.err;
+    EXPECT_NE(r.err.find("orelune-tool: nothing was played: "), std::string::npos) << c.how << ": " << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.how << ": " << r.err;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace orel
