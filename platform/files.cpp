@@ -1,11 +1,16 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <ctime>
+#include <random>
 
 namespace orel {
 
@@ -13,7 +18,7 @@ error osError(const std::string& op, const std::string& path, int errnum) {
   return error(op + " " + path + ": " + std::strerror(errnum));
 }
 
-result<std::string> readFile(const std::string& path) {
+result<inputFile> inputFile::open(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return osError("open", path, errno);
   struct stat st{};
@@ -21,55 +26,166 @@ result<std::string> readFile(const std::string& path) {
     ::close(fd);
     return osError("read", path, EISDIR);
   }
+  return inputFile(fd, path);
+}
+
+inputFile::~inputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+result<size_t> inputFile::read(char* buf, size_t n) {
+  for (;;) {
+    ssize_t got = ::read(fd_, buf, n);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) return osError("read", path_, errno);
+  }
+}
+
+result<std::string> readFile(const std::string& path) {
+  auto file = inputFile::open(path);
+  if (!file) return file.err();
   std::string data;
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      return osError("read", path, e);
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
+    auto n = file->read(buf, sizeof buf);
+    if (!n) return n.err();
+    if (*n == 0) return data;
+    data.append(buf, *n);
   }
-  ::close(fd);
-  return data;
 }
 
-error writeFileAtomic(const std::string& path, std::string_view data) {
-  std::string tmp = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return osError("open", path, errno);
-  // mkstemp creates the file 0600; give it the usual 0666 less the umask.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+namespace {
+
+constexpr std::string_view tempMark = ".tmp-";
+constexpr size_t tempLetters = 6;
+constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string dirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// The file a path names: symbolic links in its last element followed, as many
+// as the kernel would follow. A link to nothing names the file it would create.
+result<std::string> resolveLinks(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno == ENOENT) return p;
+      return osError("open", path, errno);
+    }
+    if (!S_ISLNK(st.st_mode)) return p;
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(p.c_str(), target, sizeof target);
+    if (n < 0) return osError("open", path, errno);
+    if (static_cast<size_t>(n) == sizeof target) return osError("open", path, ENAMETOOLONG);
+    std::string t(target, static_cast<size_t>(n));
+    p = t.front() == '/' ? t : (p.find('/') == std::string::npos ? t : dirOf(p) + t);
+  }
+  return osError("open", path, ELOOP);
+}
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
+}
+
+// Creates a fresh temporary file beside the target and locks it, so that no
+// sweep of another writer removes it before it is renamed.
+result<int> createTemporary(const std::string& target, mode_t mode, std::string& name) {
+  std::random_device seed;
+  std::mt19937 gen(seed());
+  std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
+  for (int attempt = 0; attempt < 100; attempt++) {
+    name = target + std::string(tempMark);
+    for (size_t i = 0; i < tempLetters; i++) name += letters[pick(gen)];
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return osError("open", target, errno);
+    ::flock(fd, LOCK_EX);
+    return fd;
+  }
+  return osError("open", target, EEXIST);
+}
+
+error writeAll(int fd, std::string_view data, const std::string& path) {
   size_t off = 0;
   while (off < data.size()) {
     ssize_t n = ::write(fd, data.data() + off, data.size() - off);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return osError("write", path, e);
+      return osError("write", path, errno);
     }
     off += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    int e = errno;
+  if (::fsync(fd) != 0 && errno != EINVAL) return osError("write", path, errno);
+  return {};
+}
+
+}  // namespace
+
+bool isTemporaryName(std::string_view name) {
+  size_t tail = tempMark.size() + tempLetters;
+  if (name.size() <= tail || name.substr(name.size() - tail, tempMark.size()) != tempMark) return false;
+  for (char c : name.substr(name.size() - tempLetters))
+    if (!std::strchr(letters, c) || c == 0) return false;
+  return true;
+}
+
+void removeStaleTemporaries(const std::string& dir, long maxAgeSeconds) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  int dfd = ::dirfd(d);
+  time_t now = ::time(nullptr);
+  while (dirent* e = ::readdir(d)) {
+    if (!isTemporaryName(e->d_name)) continue;
+    struct stat before{};
+    if (::fstatat(dfd, e->d_name, &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(before.st_mode)) continue;
+    int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{};
+    // A write in progress holds the lock; the age is read only once the lock is ours.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && now - st.st_mtime > maxAgeSeconds &&
+        st.st_ino == before.st_ino && st.st_dev == before.st_dev)
+      ::unlinkat(dfd, e->d_name, 0);
     ::close(fd);
-    ::unlink(tmp.c_str());
-    return osError("write", path, e);
   }
-  ::close(fd);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int e = errno;
+  ::closedir(d);
+}
+
+error writeFileAtomic(const std::string& path, std::string_view data) {
+  auto resolved = resolveLinks(path);
+  if (!resolved) return resolved.err();
+  const std::string& target = *resolved;
+  struct stat old{};
+  bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode))
+    return error(path + " is " + kindOf(old.st_mode) + ", not a regular file; it was left as it is");
+
+  // A new file gets 0666 less the umask from open itself; a replaced file keeps
+  // its mode, and stays private while it is written.
+  std::string tmp;
+  auto fd = createTemporary(target, exists ? 0600 : 0666, tmp);
+  if (!fd) return fd.err();
+  auto fail = [&](error e) {
     ::unlink(tmp.c_str());
-    return osError("rename", path, e);
+    ::close(*fd);
+    return e;
+  };
+  if (exists) {
+    // Only root may give a file away; a user may still keep the group.
+    if (::fchown(*fd, old.st_uid, old.st_gid) != 0) (void)::fchown(*fd, static_cast<uid_t>(-1), old.st_gid);
+    if (::fchmod(*fd, old.st_mode & 07777) != 0) return fail(osError("write", path, errno));
   }
+  if (error e = writeAll(*fd, data, path)) return fail(e);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(osError("rename", path, errno));
+  ::close(*fd);
+  removeStaleTemporaries(dirOf(target));
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Whole-file reading and safe replacing.
+// Whole-file reading, reading as a stream, and safe replacing.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,40 @@ error osError(const std::string& op, const std::string& path, int errnum);
 
 result<std::string> readFile(const std::string& path);
 
-// Writes the data to a temporary file in the target's directory, flushes it and
-// renames it over the target, so an interrupted write never destroys the old file.
+// A file open for reading, read piece by piece; closed when it goes.
+class inputFile {
+ public:
+  static result<inputFile> open(const std::string& path);
+  inputFile(inputFile&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+  inputFile& operator=(inputFile&&) = delete;
+  ~inputFile();
+
+  // Up to n bytes into buf; 0 at the end of the file.
+  result<size_t> read(char* buf, size_t n);
+  const std::string& path() const { return path_; }
+
+ private:
+  inputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::string path_;
+};
+
+// Replaces the file the path names with the data, atomically: the data goes to a
+// temporary file beside that file (symbolic links followed), which is flushed and
+// renamed over it, so an interrupted write never destroys the old file. The old
+// file's mode and, where permitted, owner are kept; a new file gets 0666 less the
+// umask. A path that names something other than a regular file is refused.
+// Temporary files of this naming left by killed writes more than an hour ago are
+// removed from that directory afterwards. (A hard link to the old file keeps the
+// old content: any atomic replacement gives it up.)
 error writeFileAtomic(const std::string& path, std::string_view data);
+
+// The temporary name used for a target ("NAME.tmp-" and six letters or digits),
+// and whether a directory entry has that form.
+bool isTemporaryName(std::string_view name);
+
+// Removes the temporary files in the directory that are older than maxAgeSeconds
+// and that no write holds (a write locks its temporary file until it is renamed).
+void removeStaleTemporaries(const std::string& dir, long maxAgeSeconds = 3600);
 
 }  // namespace orel

@@ -1,7 +1,12 @@
 #include "support/test_support.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace orel::testing {
 
@@ -22,6 +27,24 @@ std::string makeTempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "orelune-test-XXXXXX").string();
   char* dir = mkdtemp(tmpl.data());
   return dir ? std::string(dir) : std::string();
+}
+
+commandResult runTool(const std::string& args) {
+  commandResult r;
+  std::string dir = makeTempDir();
+  std::string command = std::string(ORELUNE_BINARY_DIR) + "/orelune-tool " + args + " 2>" + dir + "/stderr";
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::stringstream err;
+  err << std::ifstream(dir + "/stderr").rdbuf();
+  r.err = err.str();
+  std::filesystem::remove_all(dir);
+  return r;
 }
 
 }  // namespace orel::testing

@@ -33,4 +33,13 @@ std::string sharedTestdataDir();
 // A fresh empty directory for one test.
 std::string makeTempDir();
 
+// A command's exit status (-1 when it did not exit) and what it printed.
+struct commandResult {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs build/orelune-tool with the arguments, written as for the shell.
+commandResult runTool(const std::string& args);
+
 }  // namespace orel::testing
