@@ -1,13 +1,18 @@
 // Export of large songs as MIDI files (the whole song played without waiting),
-// at two sizes to show the cost grows with the events.
+// at two sizes to show the cost grows with the events; and the steps of the
+// real-time player, whose cost must not grow with the song.
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "playback/export.h"
+#include "playback/player.h"
 #include "song/song.h"
 
 namespace orel {
@@ -55,6 +60,56 @@ void BM_ExportSMF(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ExportSMF)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// One real-time step after another through the song, as the player's timer
+// sends them (the waits themselves are not run). With edit set, one track gets
+// a new event before every step, as when the user writes during playback.
+// max_hold_us is the longest a step held the song's mutex.
+void playerSteps(benchmark::State& state, bool edit) {
+  auto s = exportSong(static_cast<int>(state.range(0)));
+  auto p = newPlayer(*s, {}, true);
+  int64_t end = static_cast<int64_t>(state.range(0)) / 16 * 120;
+  int64_t tick = 0;
+  double longest = 0;
+  auto start = [&] {
+    playerSignal from;
+    from.typ = signalPlayFrom;
+    p->handle(from);
+    tick = 0;
+  };
+  start();
+  int k = 0;
+  for (auto _ : state) {
+    if (tick + 120 >= end) {
+      state.PauseTiming();
+      start();
+      state.ResumeTiming();
+    }
+    if (edit) {
+      std::lock_guard lock(s->mu);
+      track& t = *s->Tracks[static_cast<size_t>(k++ % 16)];
+      trackEvent e;
+      e.Tick = end + k;  // past the end: changes nothing that plays
+      e.track = t.index;
+      t.Events.push_back(e);
+      t.changed();
+    }
+    tick += 120;
+    playerSignal step;
+    step.typ = signalContinue;
+    step.tick = tick;
+    step.world = p->world;
+    auto t0 = std::chrono::steady_clock::now();
+    p->handle(step);
+    longest = std::max(longest, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["max_hold_us"] = longest;
+}
+
+void BM_PlayerStep(benchmark::State& state) { playerSteps(state, false); }
+void BM_PlayerStepAfterAnEdit(benchmark::State& state) { playerSteps(state, true); }
+BENCHMARK(BM_PlayerStep)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerStepAfterAnEdit)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orel

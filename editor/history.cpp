@@ -93,9 +93,11 @@ error patternEditor::redo() {
 
 void patternEditor::removeEvent(const trackEvent& e) {
   if (e.track < 0 || static_cast<size_t>(e.track) >= song->Tracks.size()) return;
-  auto& events = song->Tracks[static_cast<size_t>(e.track)]->Events;
-  auto it = std::find_if(events.begin(), events.end(), [&](const trackEvent& x) { return x.Tick == e.Tick; });
-  if (it != events.end()) events.erase(it);
+  track& t = *song->Tracks[static_cast<size_t>(e.track)];
+  auto it = std::find_if(t.Events.begin(), t.Events.end(), [&](const trackEvent& x) { return x.Tick == e.Tick; });
+  if (it == t.Events.end()) return;
+  t.Events.erase(it);
+  t.changed();
 }
 
 namespace {
@@ -109,7 +111,9 @@ void removeEvents(orel::song& s, const std::vector<trackEvent>& list) {
     if (e.track >= 0 && static_cast<size_t>(e.track) < s.Tracks.size()) pending[e.track][e.Tick]++;
   for (auto& entry : pending) {
     auto& ticks = entry.second;
-    auto& events = s.Tracks[static_cast<size_t>(entry.first)]->Events;
+    track& t = *s.Tracks[static_cast<size_t>(entry.first)];
+    t.changed();
+    auto& events = t.Events;
     auto end = std::remove_if(events.begin(), events.end(), [&](const trackEvent& x) {
       auto it = ticks.find(x.Tick);
       if (it == ticks.end() || it->second == 0) return false;
@@ -154,14 +158,19 @@ void patternEditor::addTrack(const track& record) {
 
 void patternEditor::addEvent(const trackEvent& e) {
   if (e.track < 0 || static_cast<size_t>(e.track) >= song->Tracks.size()) return;
-  song->Tracks[static_cast<size_t>(e.track)]->Events.push_back(e);
+  track& t = *song->Tracks[static_cast<size_t>(e.track)];
+  t.Events.push_back(e);
+  t.changed();
 }
 
 void patternEditor::applyTickShift(const tickShift& s) {
   int last = static_cast<int>(song->Tracks.size()) - 1;
-  for (int i = std::max(0, s.trackMin); i <= std::min(s.trackMax, last); i++)
-    for (auto& e : song->Tracks[static_cast<size_t>(i)]->Events)
+  for (int i = std::max(0, s.trackMin); i <= std::min(s.trackMax, last); i++) {
+    track& t = *song->Tracks[static_cast<size_t>(i)];
+    t.changed();
+    for (auto& e : t.Events)
       if (e.Tick >= s.position) e.Tick = addTicks(e.Tick, s.offset);
+  }
 }
 
 void patternEditor::applyTrackShift(int min, int max, int offset) {

@@ -32,7 +32,7 @@ int64_t durationFromTicks(int64_t ticks, double bpm) {
 bool isPercussionChannel(const channelState& v) { return v.midiMin == 9 && v.midiMax == 9; }
 
 player::player(orel::song& s, const std::vector<midiWriter*>& writers, bool realtimePlayer)
-    : song(s), realtime(realtimePlayer), useIndex(!realtimePlayer) {
+    : song(s), realtime(realtimePlayer) {
   int64_t mode = s.MidiMode.load();
   std::vector<midiWriter*> ws = writers;
   if (ws.empty()) ws.push_back(&fallback_);
@@ -107,6 +107,7 @@ bool player::handleLocked(const playerSignal& s) {
       for (auto& o : outputs)
         if (smfWriter* smf = o.writer->asSMF()) smf->setPendingDelta(s.tick - lastEvtTick);
       int64_t from = lastTick + 1;
+      if (useIndex) index_.refresh(song);
       for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, from, s.tick);
       lastTick = s.tick;
       findHorizon();
@@ -120,7 +121,7 @@ bool player::handleLocked(const playerSignal& s) {
       // Every start begins at the song's own tempo, so the tempo found by the chase
       // does not depend on where earlier playbacks stopped.
       bpm = 120.0;
-      if (useIndex) index_.build(song);
+      if (useIndex) index_.refresh(song);
       for (auto& o : outputs)
         for (auto& c : o.channels) c.lastNoteOff = 0;
       determineVirtualChannelStates(s.tick);

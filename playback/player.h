@@ -47,9 +47,9 @@ struct player {
   std::atomic<int64_t> polyErrCount{0};
   std::optional<int> exportOutput;
   int64_t world = 0;
-  // Steps find events through a tick index instead of scanning the tracks. Only
-  // for a song that does not change while the player runs (the export).
-  bool useIndex = false;
+  // Steps find events through a tick index instead of scanning the tracks; each
+  // step re-reads only the tracks edited since the last (off only to compare).
+  bool useIndex = true;
 
   player(orel::song& s, const std::vector<midiWriter*>& writers, bool realtimePlayer);
   ~player();

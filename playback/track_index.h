@@ -1,7 +1,8 @@
 #pragma once
 // The events of each track ordered by tick, so the player finds the next event
-// time and the events of a step without scanning whole tracks. It reflects the
-// song as it was when built: build it again after the song changes.
+// time and the events of a step without scanning whole tracks. Each track's
+// entry remembers the track object and revision it was read from; refresh
+// re-reads only the tracks that changed, moved or are new since.
 
 #include <cstdint>
 #include <utility>
@@ -13,7 +14,10 @@ namespace orel {
 
 class trackIndex {
  public:
+  // Reads every track anew.
   void build(const song& s);
+  // Reads again the tracks whose entry no longer matches the song.
+  void refresh(const song& s);
   bool empty() const { return tracks_.empty(); }
 
   // The smallest tick above `after` among the track's events, or false.
@@ -22,7 +26,16 @@ class trackIndex {
   void positionsIn(size_t track, int64_t first, int64_t last, std::vector<uint32_t>& out) const;
 
  private:
-  std::vector<std::vector<std::pair<int64_t, uint32_t>>> tracks_;  // (tick, position), sorted
+  struct entry {
+    const track* source = nullptr;
+    uint64_t revision = 0;
+    size_t size = 0;  // also catches a change made without a new revision that adds or removes events
+    std::vector<std::pair<int64_t, uint32_t>> order;  // (tick, position), sorted
+  };
+  static bool current(const entry& e, const track& t);
+  static void read(entry& e, const track& t);
+
+  std::vector<entry> tracks_;
 };
 
 }  // namespace orel

@@ -17,6 +17,11 @@ const char* midiModeName(int64_t mode) {
   }
 }
 
+uint64_t newTrackRevision() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 std::unique_ptr<track> newTrack(int index) {
   auto t = std::make_unique<track>();
   t->index = index;

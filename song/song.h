@@ -64,10 +64,17 @@ struct trackEvent {
   trackEvent clone() const { return *this; }
 };
 
+// A number never given out before, for track revisions.
+uint64_t newTrackRevision();
+
 struct track {
   uint8_t Channel = 0;  // virtual channel, 0 to 15
   std::vector<trackEvent> Events;  // insertion order, not sorted
   int index = 0;
+  // Renewed by every change of the events' ticks, order or number (call
+  // changed()), so the player re-reads only the tracks that changed.
+  uint64_t revision = newTrackRevision();
+  void changed() { revision = newTrackRevision(); }
   // Run-time fields, written by the player only.
   uint8_t activeNote = 255;
   uint8_t midiChannel = 255;

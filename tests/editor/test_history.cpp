@@ -133,6 +133,31 @@ TEST_F(historyTest, RecordsNamingMissingTracksChangeNothing) {
   EXPECT_EQ(dump(), before);
 }
 
+// The player re-reads a track only when its revision changes: every kind of
+// event change must renew it, and only on the tracks it touches.
+TEST_F(historyTest, EveryEventChangeRenewsTheRevisionOfItsTracksOnly) {
+  for (int k = 0; k < 3; k++) put(k, ev(0, noteOffEvent));
+  put(1, ev(240, noteOffEvent));
+  auto withTrack = [](trackEvent e, int k) {
+    e.track = k;
+    return e;
+  };
+  editAction removeOne, removeTwo, add, shift;
+  removeOne.beforeEvents = {withTrack(ev(0, noteOffEvent), 0)};
+  removeTwo.beforeEvents = {withTrack(ev(0, noteOffEvent), 1), withTrack(ev(240, noteOffEvent), 1)};
+  add.afterEvents = {withTrack(ev(480, noteOffEvent), 2)};
+  shift.tickShift = tickShift{3, 3, 0, 240};
+  const std::pair<editAction*, int> cases[] = {{&removeOne, 0}, {&removeTwo, 1}, {&add, 2}, {&shift, 3}};
+  for (auto [action, touched] : cases) {
+    std::vector<uint64_t> before;
+    for (const auto& t : s->Tracks) before.push_back(t->revision);
+    ed.doNewEditAction(*action);
+    for (int k = 0; k < 4; k++)
+      EXPECT_EQ(s->Tracks[static_cast<size_t>(k)]->revision != before[static_cast<size_t>(k)], k == touched)
+          << "track " << k << " after the edit of track " << touched;
+  }
+}
+
 TEST_F(historyTest, TrackShiftsMoveTheBlockAndTheCursorAndUndoBack) {
   for (int i = 0; i < 4; i++) s->Tracks[i]->Channel = static_cast<uint8_t>(i);
   put(2, ev(0, noteOffEvent));

@@ -236,5 +236,60 @@ TEST(TrackIndex, StepsThroughTheIndexPlayExactlyWhatTrackScansPlay) {
   }
 }
 
+// Edits of the kinds the editor makes, on a song during playback: events added
+// anywhere, removed, ticks shifted, tracks inserted, removed and swapped.
+void editSong(song& s, std::mt19937& rng) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  track& t = *s.Tracks[static_cast<size_t>(pick(static_cast<int>(s.Tracks.size())))];
+  switch (pick(6)) {
+    case 0:
+    case 1:
+      t.Events.push_back(ev(pick(60) * 40 - 200, pick(2) ? noteOnEvent : noteOffEvent, 40 + pick(40)));
+      t.changed();
+      break;
+    case 2:
+      if (!t.Events.empty()) t.Events.erase(t.Events.begin() + pick(static_cast<int>(t.Events.size())));
+      t.changed();
+      break;
+    case 3:
+      for (auto& e : t.Events)
+        if (e.Tick >= 800) e.Tick += 120;
+      t.changed();
+      break;
+    case 4:
+      if (s.Tracks.size() > 2) s.Tracks.erase(s.Tracks.begin() + pick(static_cast<int>(s.Tracks.size())));
+      else s.Tracks.push_back(newTrack(0));
+      break;
+    default:
+      std::swap(s.Tracks.front(), s.Tracks.back());
+      break;
+  }
+  s.renumberTracks();
+}
+
+TEST(TrackIndex, EditsDuringRealTimePlaybackPlayExactlyWhatTrackScansPlay) {
+  for (unsigned seed = 1; seed <= 20; seed++) {
+    // Two equal songs edited alike: the tracks' run-time fields live in the song.
+    auto a = randomSong(seed), b = randomSong(seed);
+    recordingWriter scanned, indexed;
+    auto pa = newPlayer(*a, {&scanned}, true), pb = newPlayer(*b, {&indexed}, true);
+    pa->useIndex = false;
+    std::mt19937 ra(seed), rb(seed);
+    pa->handle(signalOf(signalPlayFrom, -200));
+    pb->handle(signalOf(signalPlayFrom, -200));
+    for (int64_t tick = -160; tick <= 2600; tick += 40) {
+      for (int k = 0; k < 3; k++) {
+        std::lock_guard la(a->mu), lb(b->mu);
+        editSong(*a, ra);
+        editSong(*b, rb);
+      }
+      pa->handle(signalOf(signalContinue, tick, pa->world));
+      pb->handle(signalOf(signalContinue, tick, pb->world));
+      ASSERT_EQ(scanned.messages(), indexed.messages()) << "seed " << seed << " at " << tick;
+      ASSERT_EQ(pa->pendingStepNs(), pb->pendingStepNs()) << "seed " << seed << " at " << tick;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orel
