@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/realtime.h"
 #include "playback/step_timer.h"
 #include "playback/system_messages.h"
 #include "platform/smf_writer.h"
@@ -57,6 +58,7 @@ std::unique_ptr<player> newPlayer(orel::song& s, const std::vector<midiWriter*>&
 }
 
 void player::run() {
+  if (realtime) requestRealtimeScheduling();
   {
     std::lock_guard lock(song.mu);
     broadcastPitchBendRPN();

@@ -57,6 +57,7 @@ struct player {
   player& operator=(const player&) = delete;
 
   // The task body: the bend range to every output, then every signal until close.
+  // The interactive player asks for real-time scheduling for its thread first.
   void run();
   // Ends run once the signal in hand is handled; senders fail from then on.
   void close();

@@ -1,5 +1,7 @@
 #include "playback/step_timer.h"
 
+#include "platform/realtime.h"
+
 namespace orel {
 
 stepTimer::stepTimer(playerSignalQueue& queue) : queue_(queue), thread_([this] { loop(); }) {}
@@ -32,6 +34,7 @@ void stepTimer::cancel() {
 }
 
 void stepTimer::loop() {
+  requestRealtimeScheduling();
   std::unique_lock lock(mu_);
   while (!quit_) {
     if (!pending_) {

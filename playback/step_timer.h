@@ -1,7 +1,8 @@
 #pragma once
 // The thread that wakes the player for its next playback step: it sleeps until
 // the step's time and hands the step's signal to the player's queue. One step
-// is pending at a time; scheduling another replaces it.
+// is pending at a time; scheduling another replaces it. The thread asks for
+// real-time scheduling, so it wakes on time while other threads are busy.
 
 #include <chrono>
 #include <condition_variable>

@@ -1,0 +1,12 @@
+#pragma once
+// Real-time scheduling for the threads that keep musical time.
+
+namespace orel {
+
+// Asks the system to run the calling thread under a fixed real-time priority,
+// above every ordinary thread (the drawing, other programs). Where that is not
+// allowed the thread runs on as it was, and the first refusal in the process
+// is logged in one line. Returns whether it was granted.
+bool requestRealtimeScheduling();
+
+}  // namespace orel
