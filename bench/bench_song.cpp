@@ -1,5 +1,5 @@
 // Load and save of a large song, an edit into a large song with a full history,
-// and interpolation over a long selection.
+// interpolation over a long selection, and a mix paste of many events.
 
 #include <benchmark/benchmark.h>
 
@@ -124,6 +124,38 @@ void BM_InterpolateLongSelection(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InterpolateLongSelection)->Arg(4)->Arg(960)->Unit(benchmark::kMillisecond);
+
+// 100,000 events mixed into a track of 100,000 (every other tick taken), undone after each run.
+void BM_MixPaste(benchmark::State& state) {
+  auto s = newSong();
+  patternEditor ed;
+  ed.song = s.get();
+  ed.historySizeLimit = 100000000;
+  auto& events = s->Tracks[0]->Events;
+  for (int i = 0; i < 100000; i++) {
+    trackEvent e;
+    e.Type = controlChangeEvent;
+    e.Tick = int64_t{i} * 240;
+    events.push_back(e);
+  }
+  ed.copiedEvents.assign(1, {});
+  for (int i = 0; i < 100000; i++) {
+    trackEvent e;
+    e.Type = noteOnEvent;
+    e.FloatData = 60;
+    e.Tick = int64_t{i} * 120;
+    ed.copiedEvents[0].push_back(e);
+  }
+  ed.copyTicks = 100000 * 120;
+  for (auto _ : state) {
+    ed.paste(true);
+    state.PauseTiming();
+    (void)ed.undo();
+    state.ResumeTiming();
+  }
+  state.counters["events"] = static_cast<double>(events.size());
+}
+BENCHMARK(BM_MixPaste)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orel

@@ -1,6 +1,7 @@
 // The clipboard: copy, cut, and paste with or without mixing into the existing events.
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "editor/patedit.h"
 
@@ -41,12 +42,18 @@ void patternEditor::paste(bool mix) {
         if (e.Tick >= t0 && e.Tick - t0 <= copyTicks) a.beforeEvents.push_back(e.clone());
   }
   for (int i = 0; i < n && k0 + i < trackCount; i++) {
-    track& target = *song->Tracks[static_cast<size_t>(k0 + i)];
+    // A mix keeps the events already there: the ticks they hold, found once per track.
+    std::unordered_set<int64_t> taken;
+    if (mix) {
+      const auto& events = song->Tracks[static_cast<size_t>(k0 + i)]->Events;
+      taken.reserve(events.size());
+      for (const auto& e : events) taken.insert(e.Tick);
+    }
     for (const auto& e : copiedEvents[static_cast<size_t>(i)]) {
       trackEvent c = e.clone();
       c.Tick += t0;
       c.track = k0 + i;
-      if (mix && target.getEventAtTick(c.Tick)) continue;
+      if (mix && taken.count(c.Tick)) continue;
       a.afterEvents.push_back(std::move(c));
     }
   }
