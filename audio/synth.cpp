@@ -138,4 +138,26 @@ void synth::allNotesOff() {
   quietFrames_ = 0;
 }
 
+void synth::copyChannelsFrom(const synth& other) {
+  auto skipped = [](int cc) {
+    return cc == 0 || cc == 32 || cc == 6 || cc == 38 || (cc >= 64 && cc <= 69) || (cc >= 96 && cc <= 101) ||
+           cc >= 120;
+  };
+  for (int chan = 0; chan < 16; ++chan) {
+    int sfont = 0, bank = 0, preset = 0, value = 0;
+    for (int cc = 0; cc < 120; ++cc)
+      if (!skipped(cc) && fluid_synth_get_cc(other.fluid_, chan, cc, &value) == FLUID_OK)
+        fluid_synth_cc(fluid_, chan, cc, value);
+    if (fluid_synth_get_program(other.fluid_, chan, &sfont, &bank, &preset) == FLUID_OK) {
+      fluid_synth_bank_select(fluid_, chan, bank);
+      fluid_synth_program_change(fluid_, chan, preset);
+    }
+    if (fluid_synth_get_pitch_wheel_sens(other.fluid_, chan, &value) == FLUID_OK)
+      fluid_synth_pitch_wheel_sens(fluid_, chan, value);
+    if (fluid_synth_get_pitch_bend(other.fluid_, chan, &value) == FLUID_OK)
+      fluid_synth_pitch_bend(fluid_, chan, value);
+  }
+  quietFrames_ = 0;
+}
+
 }  // namespace orel

@@ -39,6 +39,9 @@ class synth {
   bool idle() const { return quietFrames_ >= quietWindow_; }
   // All notes off on every channel (a clean stop).
   void allNotesOff();
+  // Takes over the other's channels: bank and program, bend range, bend, pressure and
+  // the controllers that hold a state (not pedals, parameter numbers or channel modes).
+  void copyChannelsFrom(const synth& other);
 
  private:
   synth() = default;

@@ -42,6 +42,12 @@ class midiWriter {
   // The Standard MIDI File writer answers itself; every other writer null.
   virtual smfWriter* asSMF() { return nullptr; }
 
+  // The time the next messages belong to (a playback step's ideal time). Only a writer
+  // that schedules its messages itself uses it; a port sends at once.
+  virtual void setTime(std::chrono::steady_clock::time_point) {}
+  // Playback stopped: a writer that can silence everything at once does so.
+  virtual void playbackStopped() {}
+
  protected:
   // Takes one complete message.
   virtual error write(std::span<const uint8_t> message) = 0;

@@ -80,6 +80,7 @@ void player::stop() {
 
 void player::cleanup() {
   std::lock_guard lock(song.mu);
+  stampOutputs(std::chrono::steady_clock::now());
   for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) noteOff(i, lastTick);
   broadcastPitchBendRPN();
 }
@@ -101,8 +102,20 @@ void player::handle(const playerSignal& first) {
   }
 }
 
+void player::stampOutputs(std::chrono::steady_clock::time_point t) {
+  for (auto& o : outputs) o.writer->setTime(t);
+}
+
 // Returns whether a stop must be acknowledged.
 bool player::handleLocked(const playerSignal& s) {
+  // What the interactive player writes belongs to a time: a step's ideal time, the key
+  // press of an auditioned note, or now. Writers that schedule their messages use it.
+  if (realtime) {
+    auto now = std::chrono::steady_clock::now();
+    if (s.typ == signalContinue) stampOutputs(playStart_ + std::chrono::nanoseconds(idealNs_));
+    else if (s.typ == signalPlayEvent && s.at != std::chrono::steady_clock::time_point{}) stampOutputs(s.at);
+    else stampOutputs(now);
+  }
   switch (s.typ) {
     case signalContinue: {
       if (s.world < world) return false;  // a step of an abandoned playback
@@ -132,6 +145,7 @@ bool player::handleLocked(const playerSignal& s) {
       // Steps are due at their times from here, when the start tick sounds.
       playStart_ = std::chrono::steady_clock::now();
       idealNs_ = 0;
+      if (realtime) stampOutputs(playStart_);
       for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, s.tick, s.tick);
       // The first step plays nothing; it starts the chain of timed steps.
       playerSignal kick;
@@ -145,6 +159,7 @@ bool player::handleLocked(const playerSignal& s) {
       world++;
       if (timer_) timer_->cancel();
       for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) noteOff(i, lastTick);
+      for (auto& o : outputs) o.writer->playbackStopped();
       return s.ackStop;
     case signalPlayEvent:
       if (s.event) playEvent(*s.event);

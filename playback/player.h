@@ -86,6 +86,7 @@ struct player {
 
  private:
   bool handleLocked(const playerSignal& s);
+  void stampOutputs(std::chrono::steady_clock::time_point t);
   void scheduleStep();
   void playEventOn(const trackEvent& e, int trackIndex);
   bool playable(int trackIndex);

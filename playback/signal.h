@@ -1,6 +1,7 @@
 #pragma once
 // The messages that drive the player, and the unbuffered queue they travel on.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -26,6 +27,8 @@ struct playerSignal {
   int64_t world = 0;
   std::optional<trackEvent> event;  // a copy: the player never shares the song's records
   bool ackStop = false;             // a stop whose sender waits for the acknowledgement
+  // When the event was asked for (a key press); empty: when the player handles it.
+  std::chrono::steady_clock::time_point at{};
 };
 
 using playerSignalQueue = chan<playerSignal>;
