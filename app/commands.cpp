@@ -118,6 +118,7 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Load...", false, [&d, &t, &ed] { dialogLoadKeymap(d, t.sng, ed); }},
       {"Save as...", false, [&d, &t] { dialogSaveKeymap(d, t.sng); }},
       {"Import Scala scale...", false, [&d, &t, &ed] { dialogImportScala(d, t.sng, ed); }},
+      {"Export Scala scale...", false, [&d, &t] { dialogExportScala(d, t.sng); }},
       {"Remap key...", false, [&d, &t, &ed] { dialogRemapKey(d, t.sng, ed); }},
       {"Generate equal division...", false, [&d, &t, &ed] { dialogGenerateEqualDivision(d, t.sng, ed); }},
       {"Generate rank-2 scale...", false, [&d, &t, &ed] { dialogGenerateRank2(d, t.sng, ed); }},

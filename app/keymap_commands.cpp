@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "editor/patedit.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/status.h"
 #include "song/event_text.h"
@@ -10,6 +11,7 @@
 #include "tuning/keymap.h"
 #include "tuning/keymap_generators.h"
 #include "tuning/scala.h"
+#include "tuning/scala_kbm.h"
 #include "ui/dialog.h"
 
 namespace orel {
@@ -54,6 +56,23 @@ void dialogImportScala(dialog& d, song& s, patternEditor& ed) {
     if (!k.ok()) return d.message(k.err().text);
     installKeymap(s, ed, *k);
   });
+}
+
+void dialogExportScala(dialog& d, song& s) {
+  d.getPath("Export Scala scale:", keymapsDirName, ".scl", false, [&d, &s](const std::string& answer) {
+    std::string name = addSuffixIfMissing(answer, ".scl");
+    std::string kbmName = replaceSuffix(name, ".scl", ".kbm");
+    scalaFiles files;
+    {
+      std::lock_guard lock(s.mu);
+      files = exportScala(*s.Keymap);
+    }
+    for (auto [file, text] : {std::pair{name, &files.scl}, std::pair{kbmName, &files.kbm}})
+      if (auto err = writeFileAtomic(joinTreePath({keymapsDirName, file}), *text)) return d.message(err.text);
+    statusf("Wrote %s.", (name + " " + kbmName).c_str());
+  });
+  d.input = addSuffixIfMissing(s.Keymap->Name, ".scl");
+  d.updateCurTargets();
 }
 
 void dialogRemapKey(dialog& d, song& s, patternEditor& ed) {

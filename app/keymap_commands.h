@@ -16,6 +16,8 @@ void installKeymap(song& s, patternEditor& ed, std::shared_ptr<keymap> k);
 void dialogLoadKeymap(dialog& d, song& s, patternEditor& ed);
 void dialogSaveKeymap(dialog& d, song& s);
 void dialogImportScala(dialog& d, song& s, patternEditor& ed);
+// Writes the keymap as NAME.scl and NAME.kbm in the keymaps directory.
+void dialogExportScala(dialog& d, song& s);
 void dialogRemapKey(dialog& d, song& s, patternEditor& ed);
 void dialogGenerateEqualDivision(dialog& d, song& s, patternEditor& ed);
 void dialogGenerateRank2(dialog& d, song& s, patternEditor& ed);

@@ -153,6 +153,8 @@ void keymapMidi(keymap& km, const std::vector<uint8_t>& msg, bool shiftHeld, pat
       e.ByteData1 = static_cast<uint8_t>((n + 12 * c) % 256);
       e.ByteData2 = v;
     } else {
+      // An unmapped key of a Scala keyboard mapping plays nothing.
+      if (std::isnan(km.midimap[n])) return;
       e.Type = noteOnEvent;
       e.FloatData = km.adjustPerKeySig(km.midimap[n]) + ed.refPitch + 12.0 * c;
       e.ByteData1 = v;

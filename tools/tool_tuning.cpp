@@ -10,6 +10,8 @@
 #include "tuning/keymap.h"
 #include "tuning/keymap_generators.h"
 #include "tuning/scala.h"
+#include "tuning/scala_kbm.h"
+#include "platform/files.h"
 
 namespace orel::tool {
 namespace {
@@ -46,10 +48,26 @@ int runPitch(const args& a) {
 }
 
 int runKeymap(const args& a) {
-  if (a.size() != 1) return fail("usage: orelune-tool keymap NAME");
+  const char* usage = "usage: orelune-tool keymap NAME [--scl OUT.scl] [--kbm OUT.kbm]";
+  std::string name, sclPath, kbmPath;
+  for (size_t i = 0; i < a.size(); i++) {
+    if ((a[i] == "--scl" || a[i] == "--kbm") && i + 1 < a.size()) (a[i] == "--scl" ? sclPath : kbmPath) = a[++i];
+    else if (name.empty() && a[i].rfind("--", 0) != 0) name = a[i];
+    else return fail(usage);
+  }
+  if (name.empty()) return fail(usage);
   int status = 0;
-  auto km = loadKeymap(a[0], status);
-  if (km) std::cout << km->String() << "\n";
+  auto km = loadKeymap(name, status);
+  if (!km) return status;
+  if (sclPath.empty() && kbmPath.empty()) {
+    std::cout << km->String() << "\n";
+    return status;
+  }
+  auto files = exportScala(*km);
+  if (!sclPath.empty())
+    if (error e = writeFileAtomic(sclPath, files.scl)) return fail(e.text);
+  if (!kbmPath.empty())
+    if (error e = writeFileAtomic(kbmPath, files.kbm)) return fail(e.text);
   return status;
 }
 
@@ -135,10 +153,14 @@ int runGenerate(const args& a) {
 }
 
 const registration regPitch({"pitch", "TEXT", "read a pitch: its text form and semitones", runPitch});
-const registration regKeymap({"keymap", "NAME", "print a keymap (on disk or built in) as CSV", runKeymap});
+const registration regKeymap({"keymap", "NAME [--scl OUT.scl] [--kbm OUT.kbm]",
+                              "print a keymap (on disk or built in) as CSV, or write it as a Scala scale and mapping",
+                              runKeymap});
 const registration regMidimap({"midimap", "NAME", "print a keymap's MIDI map, note and semitones", runMidimap});
 const registration regNotate({"notate", "NAME PITCH...", "name pitches (semitones) by a keymap", runNotate});
-const registration regScala({"scala", "PATH", "import a Scala scale file and print the keymap", runScala});
+const registration regScala({"scala", "PATH",
+                             "import a Scala scale file (with the .kbm of its name beside it) and print the keymap",
+                             runScala});
 const registration regGenerate({"generate", "edo N X | rank2 PERIOD GEN N | iso FIRST SECOND",
                                 "generate a keymap and print it as CSV", runGenerate});
 

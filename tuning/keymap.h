@@ -92,6 +92,14 @@ struct keymap {
   double adjustPerKeySig(double x) const;
 };
 
+// The note number of a MIDI row key ("m" and decimal digits, at most 255), or -1.
+int midiRowNumber(std::string_view key);
+// A key that names a MIDI row "m0" to "m127".
+inline bool isMidiRowKey(std::string_view key) {
+  int n = midiRowNumber(key);
+  return n >= 0 && n < 128;
+}
+
 // An empty keymap of the given name.
 std::shared_ptr<keymap> newEmptyKeymap(const std::string& name);
 

@@ -24,8 +24,10 @@ std::vector<std::string> keymap::applyRecords(const csvRecords& records) {
   std::vector<std::string> problems;
   for (const auto& r : records) {
     if (r.size() == 3) {
-      // A key reference sees only the entries of earlier records.
-      auto p = parsePitch(r[2], lookup);
+      // A key reference sees only the entries of earlier records. A MIDI row
+      // may be "x", unmapped, as a Scala keyboard mapping writes it.
+      auto p = isMidiRowKey(r[0]) && r[2] == "x" ? result<pitchPtr>(sharePitch(unmappedPitch()))
+                                                 : parsePitch(r[2], lookup);
       if (p) {
         Items.push_back(keyInfo{r[0], !r[2].empty() && r[2][0] == '*', 0, r[1], *p});
         first.try_emplace(r[0], Items.size() - 1);

@@ -6,9 +6,6 @@
 
 namespace orel {
 
-namespace {
-
-// The note number of a MIDI row key ("m" and decimal digits, at most 255), or -1.
 int midiRowNumber(std::string_view key) {
   if (key.size() < 2 || key[0] != 'm') return -1;
   int n = 0;
@@ -20,8 +17,6 @@ int midiRowNumber(std::string_view key) {
   }
   return n;
 }
-
-}  // namespace
 
 void keymap::setMidiPattern() {
   int lo = -1, hi = -1;
@@ -46,8 +41,10 @@ void keymap::repeatMidiPattern(int lo, int hi) {
     int r = (i - lo) % period;
     int idx = lo + r;
     if (idx < lo) idx = hi + r;
-    // q is 0 inside the first period, which stays exactly as it was.
-    midimap[i] = q == 0 ? midimap[idx] : q * span + midimap[idx];
+    // The rows from lo to hi stay exactly as they are (an unmapped row at lo
+    // must not turn the one at hi into NaN through the span).
+    if (i >= lo && i <= hi) continue;
+    midimap[i] = q * span + midimap[idx];
   }
 }
 

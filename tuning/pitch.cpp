@@ -12,6 +12,7 @@ namespace orel {
 pitchSrc plainPitch(double semitones) { return pitchSrc{semitones, {0, 0}, false}; }
 pitchSrc ratioPitch(int64_t num, int64_t den) { return pitchSrc{0, {num, den}, false}; }
 pitchSrc stepPitch(int64_t step, int64_t divisions, double size) { return pitchSrc{size, {step, divisions}, true}; }
+pitchSrc unmappedPitch() { return pitchSrc{0, {0, 0}, true}; }
 
 double foldPitchClass(double x, double m) {
   double r = std::fmod(x, m);
@@ -25,6 +26,7 @@ std::string formatFloat6(double v) {
 }
 
 double pitchSrc::semitones() const {
+  if (isUnmapped()) return NAN;
   if (isPlain()) return Float;
   if (IsEdx) return static_cast<double>(Ints[0]) * Float / static_cast<double>(Ints[1]);
   return 12 * std::log(static_cast<double>(Ints[0]) / static_cast<double>(Ints[1])) / std::log(2.0);
@@ -87,6 +89,7 @@ std::optional<int64_t> power(int64_t base, uint64_t e) {
 }  // namespace
 
 pitchSrc pitchSrc::add(const pitchSrc& b) const {
+  if (isUnmapped() || b.isUnmapped()) return unmappedPitch();
   double s = b.semitones();
   if (s == 0 || std::fabs(s) == 12) {
     // A unison or an octave in any form keeps this value's own form.
@@ -118,6 +121,7 @@ pitchSrc pitchSrc::add(const pitchSrc& b) const {
 }
 
 pitchSrc pitchSrc::multiply(int64_t n) const {
+  if (isUnmapped()) return *this;
   if (IsEdx) {
     int64_t step;
     if (__builtin_mul_overflow(n, Ints[0], &step)) return plainPitch(static_cast<double>(n) * semitones());
@@ -166,6 +170,7 @@ pitchSrc pitchSrc::modulo(const pitchSrc& m) const {
 }
 
 std::string pitchSrc::String() const {
+  if (isUnmapped()) return "x";
   if (isRatio()) return strprintf("%lld/%lld", static_cast<long long>(Ints[0]), static_cast<long long>(Ints[1]));
   if (isStep() && Float == 12)
     return strprintf("%lld\\%lld", static_cast<long long>(Ints[0]), static_cast<long long>(Ints[1]));

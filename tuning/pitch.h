@@ -26,6 +26,9 @@ struct pitchSrc {
   bool isPlain() const { return Ints[1] == 0; }
   bool isStep() const { return Ints[1] != 0 && IsEdx; }
   bool isRatio() const { return Ints[1] != 0 && !IsEdx; }
+  // An unmapped MIDI key (written "x"): plays nothing. It takes the one field
+  // combination no other form produces (a step flag without a size or divisions).
+  bool isUnmapped() const { return IsEdx && Float == 0 && Ints[0] == 0 && Ints[1] == 0; }
 
   double semitones() const;
   // The offset folded into [0, m): `class` of the pitch.
@@ -49,6 +52,8 @@ pitchSrc plainPitch(double semitones);
 pitchSrc ratioPitch(int64_t num, int64_t den);
 // A step of an equal division of an interval of `size` semitones (12 for the octave).
 pitchSrc stepPitch(int64_t step, int64_t divisions, double size = 12);
+// The value of an unmapped key: its semitones are NaN, arithmetic keeps it unmapped.
+pitchSrc unmappedPitch();
 inline pitchPtr sharePitch(const pitchSrc& p) { return std::make_shared<const pitchSrc>(p); }
 
 // Folds semitones into [0, m): remainder with the dividend's sign, plus m when negative.

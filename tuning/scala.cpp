@@ -1,4 +1,5 @@
-// Scala scale files: a description line, the number of notes, then one note per
+// Scala scale files (with the keyboard mapping of the same name beside them,
+// tuning/scala_kbm.cpp): a description line, the number of notes, then one note per
 // line as cents or a ratio; "!" lines are comments.
 
 #include "tuning/scala.h"
@@ -7,13 +8,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "tuning/keymap_generators.h"
+#include "tuning/scala_kbm.h"
 
 namespace orel {
 
@@ -50,7 +56,8 @@ bool ratioPart(std::string_view digits, int64_t& whole, double& approx) {
 // and at a line too long to be a scale line.
 using lineSource = std::function<bool(std::string&)>;
 
-result<std::shared_ptr<keymap>> importScale(const lineSource& nextLine, const std::string& name) {
+// The degrees of a scale file, from the unison to the period.
+result<std::vector<pitchSrc>> readScale(const lineSource& nextLine) {
   // Counted lines: every line but comments, empty ones included.
   std::string line;
   auto nextCounted = [&](std::string_view& out) {
@@ -75,7 +82,26 @@ result<std::shared_ptr<keymap>> importScale(const lineSource& nextLine, const st
     if (!p) return p.err();
     s.push_back(*p);
   }
+  return s;
+}
+
+// The keymap of a scale; a keyboard mapping replaces the MIDI rows of the layout.
+result<std::shared_ptr<keymap>> scaleKeymap(const std::vector<pitchSrc>& s, const std::string& name,
+                                            std::optional<std::string_view> kbmText) {
   auto km = genScaleKeymap(name, s);
+  if (kbmText) {
+    auto mapping = parseKeyboardMapping(*kbmText);
+    if (!mapping) return mapping.err();
+    auto& items = km->Items;
+    auto firstRow = std::find_if(items.begin(), items.end(), [](const keyInfo& k) { return isMidiRowKey(k.Key); });
+    std::set<std::string> names;
+    for (auto it = items.begin(); it != firstRow; ++it) names.insert(it->Name);
+    auto rows = keyboardMappingRows(s, *mapping, names);
+    if (!rows) return rows.err();
+    size_t at = static_cast<size_t>(firstRow - items.begin());
+    std::erase_if(items, [](const keyInfo& k) { return isMidiRowKey(k.Key); });
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), rows->begin(), rows->end());
+  }
   km->duplicateOctave(s.back());
   km->setMidiPattern();
   return km;
@@ -100,14 +126,29 @@ bool readFileLine(FILE* f, std::string& line, bool& failed) {
   return any && line.size() <= maxLineLength;
 }
 
+// The .kbm beside a .scl: the same name with ".kbm" for its ".scl" ending.
+std::string kbmPathOf(const std::string& sclPath) {
+  std::string p = sclPath;
+  if (p.size() >= 4 && p.compare(p.size() - 4, 4, ".scl") == 0) p.resize(p.size() - 4);
+  return p + ".kbm";
+}
+
 result<std::shared_ptr<keymap>> importFile(const std::string& path, const std::string& name) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return osError("open", path, errno);
   bool failed = false;
-  auto km = importScale([&](std::string& line) { return readFileLine(f, line, failed); }, name);
+  auto s = readScale([&](std::string& line) { return readFileLine(f, line, failed); });
   int e = errno;
   std::fclose(f);
   if (failed) return osError("read", path, e);
+  if (!s) return s.err();
+  std::string kbmPath = kbmPathOf(path);
+  std::error_code ec;
+  if (!std::filesystem::exists(kbmPath, ec)) return scaleKeymap(*s, name, std::nullopt);
+  auto kbm = readFile(kbmPath);
+  if (!kbm) return kbm.err();
+  auto km = scaleKeymap(*s, name, *kbm);
+  if (!km) return error(kbmPath + ": " + km.err().text);
   return km;
 }
 
@@ -149,9 +190,10 @@ std::string sclNameOf(const std::string& fileName) {
   return name;
 }
 
-result<std::shared_ptr<keymap>> keymapFromScl(std::string_view text, const std::string& name) {
+result<std::shared_ptr<keymap>> keymapFromScl(std::string_view text, const std::string& name,
+                                              std::optional<std::string_view> kbmText) {
   size_t pos = 0;
-  return importScale(
+  auto s = readScale(
       [&](std::string& line) {
         if (pos >= text.size()) return false;
         size_t end = text.find('\n', pos);
@@ -162,8 +204,9 @@ result<std::shared_ptr<keymap>> keymapFromScl(std::string_view text, const std::
         pos = hasEnd ? end + 1 : text.size();
         if (hasEnd && !line.empty() && line.back() == '\r') line.pop_back();
         return line.size() <= maxLineLength;
-      },
-      name);
+      });
+  if (!s) return s.err();
+  return scaleKeymap(*s, name, kbmText);
 }
 
 result<std::shared_ptr<keymap>> keymapFromSclFile(const std::string& fileName) {

@@ -2,6 +2,7 @@
 // Import of Scala scale files (.scl).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,14 +11,16 @@
 
 namespace orel {
 
-// Imports the file of that name from the keymaps directory on disk.
+// Imports the file of that name from the keymaps directory on disk. A keyboard
+// mapping beside it (the name with ".kbm" for ".scl") sets the MIDI rows.
 result<std::shared_ptr<keymap>> keymapFromSclFile(const std::string& fileName);
 
 // Imports a file anywhere; the keymap is named after its last path element.
 result<std::shared_ptr<keymap>> keymapFromSclPath(const std::string& path);
 
-// Imports the text of a scale file as a keymap of the given name.
-result<std::shared_ptr<keymap>> keymapFromScl(std::string_view text, const std::string& name);
+// Imports the text of a scale file (and of a keyboard mapping) as a keymap of the given name.
+result<std::shared_ptr<keymap>> keymapFromScl(std::string_view text, const std::string& name,
+                                              std::optional<std::string_view> kbmText = std::nullopt);
 
 // The keymap name of a Scala file name: its last path element with the first ".scl" removed.
 std::string sclNameOf(const std::string& fileName);
