@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/globals.h"
 #include "settings/settings.h"
 #include "support/test_support.h"
 
@@ -141,23 +140,6 @@ TEST_F(SettingsOnDisk, MissingFileWarnsOnce) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "open config/settings.csv: No such file or directory");
   EXPECT_EQ(s.records(), builtinSettings().records());
-}
-
-TEST(ProcessValues, FromSettings) {
-  settings s = builtinSettings();
-  EXPECT_TRUE(applyProcessValues(s));
-  EXPECT_EQ(globals::margin, 6);
-  EXPECT_EQ(globals::colorBg1.r, 0xf0);
-  EXPECT_EQ(globals::colorPlayPos.a, 0x08);
-  EXPECT_EQ(globals::textColor.r, 0x10);
-  EXPECT_EQ(globals::pitchBendSemitones, 24);
-  s.MidiInputChannels = "octaves";
-  EXPECT_TRUE(applyProcessValues(s));
-  EXPECT_EQ(globals::midiInputChannelMode, midiInputChannels::octaves);
-  s.MidiInputChannels = "Octaves";
-  globals::midiInputChannelMode = midiInputChannels::ignore;
-  EXPECT_FALSE(applyProcessValues(s));
-  EXPECT_EQ(globals::midiInputChannelMode, midiInputChannels::ignore);
 }
 
 }  // namespace

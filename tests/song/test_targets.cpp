@@ -6,7 +6,6 @@
 #include "platform/numbers.h"
 #include "song/song.h"
 #include "song/targets.h"
-#include "ui/completion.h"
 
 namespace orel {
 namespace {
@@ -114,17 +113,6 @@ TEST(Targets, XgDuplicateValuesAreKept) {
     EXPECT_EQ(t->value, r.value) << r.name;
   }
   EXPECT_EQ(findDisplay(xg, " / Heaven2")->display, "Synth Pad / Pad 3 (polysynth) / Heaven2");
-}
-
-TEST(Targets, CompletingMarimba) {
-  auto gm = matchTargets(*programTargets(modeGM), "Marimba");
-  ASSERT_FALSE(gm.empty());
-  EXPECT_EQ(gm[0].display, "Chromatic Percussion / Marimba");
-  EXPECT_EQ(gm[0].value, "13 0 0");
-  auto xg = matchTargets(*programTargets(modeXG), "Marimba");
-  ASSERT_FALSE(xg.empty());
-  EXPECT_EQ(xg[0].display, "Chromatic Percussion / Marimba / Marimba");
-  EXPECT_EQ(xg[0].value, "13 0 0");
 }
 
 TEST(Targets, DrumLists) {

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "song/song.h"
+#include "song/targets.h"
 #include "support/test_support.h"
 #include "ui/completion.h"
 
@@ -52,6 +54,17 @@ TEST(Completion, PathTargets) {
   EXPECT_EQ(displays(pathTargets(dir, ".csv")), std::vector<std::string>{"a.csv"});
   EXPECT_EQ(pathTargets(dir, "").size(), 3u);
   EXPECT_TRUE(pathTargets(dir + "/missing", ".csv").empty());
+}
+
+TEST(Completion, MarimbaInTheProgramNames) {
+  auto gm = matchTargets(*programTargets(modeGM), "Marimba");
+  ASSERT_FALSE(gm.empty());
+  EXPECT_EQ(gm[0].display, "Chromatic Percussion / Marimba");
+  EXPECT_EQ(gm[0].value, "13 0 0");
+  auto xg = matchTargets(*programTargets(modeXG), "Marimba");
+  ASSERT_FALSE(xg.empty());
+  EXPECT_EQ(xg[0].display, "Chromatic Percussion / Marimba / Marimba");
+  EXPECT_EQ(xg[0].value, "13 0 0");
 }
 
 }  // namespace
