@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "app/midi_ports.h"
-#include "playback_test_util.h"
+#include "playback/playback_test_util.h"
 #include "settings/settings.h"
 
 // RtMidi's JACK client makes a ring buffer on every try to reach a server and
