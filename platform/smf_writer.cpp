@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/format.h"
+
 namespace orel {
 namespace {
 
@@ -29,10 +31,30 @@ void smfWriter::varLen(uint64_t v) {
   while (n > 0) track_.push_back(buf[--n]);
 }
 
-void smfWriter::delta() {
+bool smfWriter::room(size_t bytes) {
+  if (failure_) return false;
+  if (track_.size() + bytes <= maxBytes_) return true;
+  failure_ = error(strprintf("the MIDI file would be larger than %zu MiB, the most an export may write",
+                             maxBytes_ >> 20));
+  return false;
+}
+
+bool smfWriter::delta() {
   uint64_t d = static_cast<uint64_t>(pending_);
   pending_ = 0;
-  // A gap longer than a delta can hold is bridged with empty text events.
+  if (failure_) return false;
+  if (d > maxTicks - ticks_) {
+    failure_ = error(strprintf("the song lasts too long for a MIDI file (an event at tick %llu; "
+                               "a file holds at most %llu ticks, about 18 years at 120 BPM)",
+                               static_cast<unsigned long long>(ticks_ + d),
+                               static_cast<unsigned long long>(maxTicks)));
+    return false;
+  }
+  ticks_ += d;
+  // A gap longer than a delta can hold is bridged with empty text events; the
+  // length limit keeps them to maxTicks / maxDelta.
+  constexpr size_t bridgeBytes = 4 + 3;
+  if (!room(static_cast<size_t>(d / maxDelta) * bridgeBytes + 4)) return false;
   while (d > maxDelta) {
     varLen(maxDelta);
     track_ += std::string("\xFF\x01\x00", 3);
@@ -40,10 +62,11 @@ void smfWriter::delta() {
     d -= maxDelta;
   }
   varLen(d);
+  return true;
 }
 
 error smfWriter::write(std::span<const uint8_t> message) {
-  delta();
+  if (!delta() || !room(message.size() + 4)) return failure_;
   uint8_t status = message[0];
   if (status == 0xF0) {
     track_.push_back(static_cast<char>(0xF0));
@@ -59,13 +82,14 @@ error smfWriter::write(std::span<const uint8_t> message) {
   return {};
 }
 
-void smfWriter::meta(uint8_t type, std::string_view data) {
-  delta();
+bool smfWriter::meta(uint8_t type, std::string_view data) {
+  if (!delta() || !room(data.size() + 12)) return false;
   track_.push_back(static_cast<char>(0xFF));
   track_.push_back(static_cast<char>(type));
   varLen(data.size());
   track_.append(data);
   runningStatus_ = -1;
+  return true;
 }
 
 void smfWriter::tempo(double bpm) {

@@ -1,5 +1,7 @@
 #include "playback/export.h"
 
+#include <new>
+
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/smf_writer.h"
@@ -14,6 +16,23 @@ std::string appendToFilename(const std::string& path, const std::string& suffix)
   return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
+result<renderedSMF> renderSMF(song& s, int output) {
+  smfWriter file;
+  // The export player's steps follow one another without waiting, all within handle().
+  auto p = newPlayer(s, {&file}, false);
+  p->exportOutput = output;
+  {
+    std::lock_guard lock(s.mu);
+    p->broadcastPitchBendRPN();
+  }
+  playerSignal start;
+  start.typ = signalPlayFrom;
+  p->handle(start);
+  file.endOfTrack();
+  if (file.failure()) return file.failure();
+  return renderedSMF{file.fileBytes(), p->polyErrCount};
+}
+
 error exportSMF(song& s, const std::string& path, std::vector<std::string>* written) {
   std::vector<int> outputs;
   {
@@ -22,21 +41,18 @@ error exportSMF(song& s, const std::string& path, std::vector<std::string>* writ
   }
   for (int k : outputs) {
     std::string name = outputs.size() == 1 ? path : appendToFilename(path, "_" + std::to_string(k));
-    smfWriter file;
-    // The export player's steps follow one another without waiting, all within handle().
-    auto p = newPlayer(s, {&file}, false);
-    p->exportOutput = k;
-    {
-      std::lock_guard lock(s.mu);
-      p->broadcastPitchBendRPN();
+    auto why = [&name](const std::string& reason) { return error("Could not export " + name + ": " + reason); };
+    result<renderedSMF> file = error();
+    // A song that needs more memory than there is fails like any other export.
+    try {
+      file = renderSMF(s, k);
+    } catch (const std::bad_alloc&) {
+      return why("out of memory");
     }
-    playerSignal start;
-    start.typ = signalPlayFrom;
-    p->handle(start);
-    file.endOfTrack();
-    if (error e = writeFileAtomic(name, file.fileBytes())) return e;
+    if (!file) return why(file.err().text);
+    if (error e = writeFileAtomic(name, file->bytes)) return e;
     if (written) written->push_back(name);
-    if (int64_t n = p->polyErrCount; n > 0)
+    if (int64_t n = file->polyphonyErrors; n > 0)
       return error(strprintf("polyphony limit exceeded by %lld note(s)", static_cast<long long>(n)));
   }
   return {};

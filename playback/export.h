@@ -13,9 +13,20 @@ namespace orel {
 // "." after the last "/" or "\"; a path without one gets the suffix at the end.
 std::string appendToFilename(const std::string& path, const std::string& suffix);
 
+// One output's Standard MIDI File and the number of notes that exceeded a channel range.
+struct renderedSMF {
+  std::string bytes;
+  int64_t polyphonyErrors = 0;
+};
+
+// Plays the song from tick 0 for one output index into a file in memory. A file
+// beyond the writer's limits (smfWriter::maxTrackBytes, maxTicks) is the error.
+result<renderedSMF> renderSMF(song& s, int output);
+
 // Plays the song from tick 0 into one file per used output: the path itself for
 // a single output, else the path with "_" and the output index appended. Each
-// file replaces its target only once complete. Stops at the first output whose
+// file replaces its target only once complete; a file that would pass the writer's
+// limits, or for which memory runs out, is not written and is named in the error. Stops at the first output whose
 // notes exceeded a channel range ("polyphony limit exceeded by %d note(s)"; that
 // file is written). The names of the files written go to `written` when given.
 // The caller must not hold the song's mutex, and nothing may change the song meanwhile.

@@ -163,6 +163,22 @@ TEST_F(exportFiles, ToolExportReportsThePolyphonyErrorAndKeepsTheFile) {
   EXPECT_FALSE(fs::exists(dir + "/x.mid"));
 }
 
+// Events far apart once made the export allocate without bound and abort.
+TEST_F(exportFiles, ToolExportRefusesASongTooLongForAMidiFile) {
+  for (int64_t gap : {int64_t{100000000000000000}, int64_t{1000000000000000}}) {
+    auto s = newSong();
+    s->Tracks[0]->Events.push_back(ev(0, noteOnEvent, 60, 100));
+    s->Tracks[0]->Events.push_back(ev(gap, noteOffEvent));
+    std::string song = writeSong(dir, *s);
+    auto r = runCommand(tool + " export '" + song + "' '" + dir + "/far.mid'");
+    EXPECT_EQ(r.status, 1) << gap;
+    EXPECT_EQ(lines(r.err).back() + "\n", "orelune-tool: Could not export " + dir + "/far.mid: the song lasts too long for a MIDI file (an event at tick " +
+                         std::to_string(gap) + "; a file holds at most 1099511627776 ticks, about 18 years at 120 BPM)\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir + "/far.mid"));
+  }
+}
+
 TEST(ToolPlay, RefusesAStartBeforeTickZero) {
   auto r = runCommand(tool + " play song.orel --from -9223372036854775808");
   EXPECT_EQ(r.status, 1);
