@@ -31,14 +31,15 @@ std::pair<int32_t, int32_t> menuItem::init(int32_t cellW, int32_t cellH, int32_t
 int32_t menu::init(int32_t cellW, int32_t cellH, int32_t margin, int32_t x) {
   rect = {x, 0, cellW * static_cast<int32_t>(label.size()) + 2 * margin, cellH + 2 * margin};
   dropdown = {x, rect.h, 0, 0};
-  int32_t top = rect.h + margin, y = top, right = x;
+  int32_t y = rect.h + margin, right = x;
   for (auto& item : items) {
     auto [r, b] = item.init(cellW, cellH, margin, x, y);
     right = std::max(right, r);
     y = b;
   }
   dropdown.w = right - x;
-  dropdown.h = y - top;
+  // The panel runs from just below the label, one margin above the first item.
+  dropdown.h = y - dropdown.y;
   return x + rect.w;
 }
 
@@ -131,7 +132,8 @@ void menuBar::pointerPressed(int32_t x, int32_t y) {
   // Collect first: an action may change the menus' state.
   std::vector<std::function<void()>> actions;
   for (auto& m : menus) {
-    if (!m.shown) continue;
+    // A click outside the drawn panel only closes the menu.
+    if (!m.shown || !m.dropdown.contains(x, y)) continue;
     for (auto& item : m.items)
       if (item.rect.contains(x, y) && item.action) actions.push_back(item.action);
   }

@@ -73,7 +73,7 @@ TEST_F(Menus, LayoutAndMouse) {
   EXPECT_EQ(bar.menus[1].rect.x, edit.rect.w);
   EXPECT_EQ(edit.items[0].rect, (rect{0, 28 + 6, 7 * 13 + 12, 22}));
   EXPECT_EQ(edit.items[1].rect.y, 28 + 6 + 22);
-  EXPECT_EQ(edit.dropdown, (rect{0, 28, 7 * 19 + 12, 3 * 22}));
+  EXPECT_EQ(edit.dropdown, (rect{0, 28, 7 * 19 + 12, 6 + 3 * 22}));
 
   bar.pointerMoved(bar.menus[1].rect.x + 1, 1);  // no menu open: sliding does nothing
   EXPECT_FALSE(bar.shown());
