@@ -26,15 +26,23 @@ std::string statusBar::currentMessage(clock::time_point now) {
     msg = std::move(*next);
     msgTime = now;
     expiryPending = true;
+    taken = true;
   }
   return "";
 }
 
 void statusBar::pollExpiry(clock::time_point now, std::atomic<bool>& redraw) {
-  if (expiryPending && now - *msgTime >= msgDuration) {
+  if (taken) {
+    taken = false;
+    redraw = true;
+  }
+  bool showing = msgTime && now - *msgTime < msgDuration;
+  if (expiryPending && !showing) {
     expiryPending = false;
     redraw = true;
   }
+  // A message posted while none shows (by another thread, or after the last frame) is taken in a frame.
+  if (!showing && statusQueue().size() > 0) redraw = true;
 }
 
 void statusBar::draw(printer& p, SDL_Renderer* r, std::atomic<bool>& redraw) {

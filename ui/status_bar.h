@@ -26,11 +26,14 @@ struct statusBar {
   std::optional<clock::time_point> msgTime;  // none at start: long past
   clock::duration msgDuration = std::chrono::seconds(3);
   bool expiryPending = false;  // a redraw is owed when the message expires
+  bool taken = false;          // a message was taken in the last frame: it shows from the next
 
   // The message to show in a frame drawn at `now`, taking the next one from the
   // status queue when none is showing; empty when none is shown in this frame.
   std::string currentMessage(clock::time_point now);
-  // Called every main-loop pass: asks for the frame in which a message disappears.
+  // Called every main-loop pass: asks for the frame that shows a message just
+  // taken, the frame in which a message disappears, and a frame to take a message
+  // posted while none shows.
   void pollExpiry(clock::time_point now, std::atomic<bool>& redraw);
 
   void draw(printer& p, SDL_Renderer* renderer, std::atomic<bool>& redraw);

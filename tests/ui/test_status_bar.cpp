@@ -21,6 +21,9 @@ TEST(StatusBar, MessagesShowOneAtATimeFromTheNextFrame) {
   std::atomic<bool> redraw{false};
 
   EXPECT_EQ(b.currentMessage(t0), "");  // taken in this frame, shown from the next
+  b.pollExpiry(t0, redraw);
+  EXPECT_TRUE(redraw);  // which is asked for
+  redraw = false;
   EXPECT_EQ(b.currentMessage(t0 + 1ms), "message 0");
   EXPECT_EQ(b.currentMessage(t0 + 2999ms), "message 0");
   b.pollExpiry(t0 + 2999ms, redraw);
@@ -35,6 +38,29 @@ TEST(StatusBar, MessagesShowOneAtATimeFromTheNextFrame) {
   }
   EXPECT_EQ(b.currentMessage(t0 + 100s), "");
   EXPECT_FALSE(statusQueue().tryPop());
+}
+
+TEST(StatusBar, TakingOrFindingAMessageAsksForAFrame) {
+  drainQueue();
+  statusBar b = newStatusBar({}, 3);
+  auto t0 = statusBar::clock::now();
+  std::atomic<bool> redraw{false};
+  b.pollExpiry(t0, redraw);
+  EXPECT_FALSE(redraw);  // nothing to show: an idle loop draws nothing
+  postStatus("posted while idle");
+  b.pollExpiry(t0, redraw);
+  EXPECT_TRUE(redraw);  // a frame to take it
+  redraw = false;
+  EXPECT_EQ(b.currentMessage(t0), "");
+  EXPECT_FALSE(redraw);
+  b.pollExpiry(t0, redraw);
+  EXPECT_TRUE(redraw);  // and one to show it
+  redraw = false;
+  EXPECT_EQ(b.currentMessage(t0 + 1ms), "posted while idle");
+  postStatus("next");
+  b.pollExpiry(t0 + 1ms, redraw);
+  EXPECT_FALSE(redraw);  // waits while the first one shows
+  drainQueue();
 }
 
 TEST(StatusBar, ZeroDurationShowsNothingButTakesMessages) {
