@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/file_commands.h"
 #include "app/globals.h"
 #include "app/midi_ports.h"
 #include "app/must.h"
@@ -82,14 +83,10 @@ class blinkTask {
 
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
-// Opens and reads the song named on the command line into the song.
-void loadCommandLineSong(const std::string& path, song& s, dialog& dlg) {
-  auto data = readFile(path);
-  if (!data) {
-    dlg.message(data.err().text);
-    return;
-  }
-  if (auto err = s.read(*data)) {
+// Opens the song named on the command line as Open does, so that the outputs
+// and the insert commands' name lists follow the song's MIDI mode.
+void loadCommandLineSong(const std::string& path, song& s, patternEditor& ed, player& p, dialog& dlg) {
+  if (auto err = loadSongFile(path, s, ed, p)) {
     dlg.message(err.text);
     return;
   }
@@ -219,7 +216,7 @@ int runApp(int argc, char** argv) {
       cfg.MessageDuration);
 
   // 20. The song named on the command line.
-  if (argc > 1) loadCommandLineSong(argv[1], sng, dlg);
+  if (argc > 1) loadCommandLineSong(argv[1], sng, editor, pl, dlg);
 
   // 21. The main loop.
   const auto period = std::chrono::milliseconds(1000 / refreshRate);

@@ -33,6 +33,18 @@ void presetInput(dialog& d, const std::string& name) {
 
 }  // namespace
 
+error loadSongFile(const std::string& path, song& s, patternEditor& ed, player& p) {
+  auto data = readFile(path);
+  if (!data) return data.err();
+  p.stop();
+  p.signal.send({.typ = signalResetVirtual});
+  if (auto err = s.read(*data)) return err;
+  ed.reset();
+  p.signal.send({.typ = signalSystemOn});
+  p.signal.send({.typ = signalBendRPN});
+  return {};
+}
+
 void dialogNew(dialog& d, song& s, patternEditor& ed, player& p) {
   d.askYesNo("Create new song? (y/n)", [&s, &ed, &p] {
     p.stop();
@@ -51,14 +63,7 @@ void dialogNew(dialog& d, song& s, patternEditor& ed, player& p) {
 void dialogOpen(dialog& d, song& s, patternEditor& ed, player& p) {
   d.getPath("Load song:", "saves", ".orel", true, [&d, &s, &ed, &p](const std::string& answer) {
     std::string name = addSuffixIfMissing(answer, ".orel");
-    auto data = readFile(joinTreePath({"saves", name}));
-    if (!data) return d.message(data.err().text);
-    p.stop();
-    p.signal.send({.typ = signalResetVirtual});
-    if (auto err = s.read(*data)) return d.message(err.text);
-    ed.reset();
-    p.signal.send({.typ = signalSystemOn});
-    p.signal.send({.typ = signalBendRPN});
+    if (auto err = loadSongFile(joinTreePath({"saves", name}), s, ed, p)) return d.message(err.text);
     globals::saveFilename = name;
     globals::exportFilename = replaceSuffix(name, ".orel", ".mid");
   });

@@ -1,12 +1,21 @@
 #pragma once
 // The File menu's commands that touch files or replace the song.
 
+#include <string>
+
+#include "platform/error.h"
+
 namespace orel {
 
 struct dialog;
 struct song;
 struct patternEditor;
 struct player;
+
+// Reads the song file at the path into the song as Open does: once the file is
+// read from disk playback stops; after a successful decode the editor is reset and
+// the outputs get the system-on messages of the song's mode and the bend range.
+error loadSongFile(const std::string& path, song& s, patternEditor& ed, player& p);
 
 void dialogNew(dialog& d, song& s, patternEditor& ed, player& p);
 void dialogOpen(dialog& d, song& s, patternEditor& ed, player& p);
