@@ -57,7 +57,7 @@ int64_t cursorMidiMode(const patternEditor& ed, player* p) {
 }
 
 void dialogInsertNote(dialog& d, patternEditor& ed, player*) {
-  d.open("Interval:", 7, [&d, &ed](const std::string& text) {
+  d.open("Interval:", pitchFieldSize, [&d, &ed](const std::string& text) {
     auto interval = parsePitch(text, ed.song->Keymap.get());
     if (!interval.ok()) return d.message(interval.err().text);
     double semitones = (*interval)->semitones();

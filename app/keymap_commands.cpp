@@ -77,7 +77,7 @@ void dialogExportScala(dialog& d, song& s) {
 
 void dialogRemapKey(dialog& d, song& s, patternEditor& ed) {
   d.askKey("Remap key...", [&d, &s, &ed](const std::string& key) {
-    d.open("Interval:", 7, [&d, &s, &ed, key](const std::string& text) {
+    d.open("Interval:", pitchFieldSize, [&d, &s, &ed, key](const std::string& text) {
       auto pitch = parsePitch(text, s.Keymap.get());
       if (!pitch.ok()) return d.message(pitch.err().text);
       keyInfo entry{.Key = key, .IsMod = text.starts_with('*'), .PitchSrc = *pitch};

@@ -25,6 +25,10 @@ struct keymap;
 
 enum inputMode : uint8_t { textMode = 0, keyMode = 1, yesNoMode = 2, keySigMode = 3 };
 
+// Cells of a field that takes a pitch or an interval: room for ratios such as
+// 1200/1199 and decimals such as 701.9550 with room to spare.
+constexpr int pitchFieldSize = 32;
+
 // Where the parts of the dialog go for a viewport and a cell size.
 struct dialogLayout {
   rect box;

@@ -101,7 +101,7 @@ void dialog::getTempo(const std::string& prompt, double lowest, double highest, 
 }
 
 void dialog::getInterval(const std::string& prompt, const keymap* km, std::function<void(pitchPtr)> onInterval) {
-  open(prompt, 10, [this, km, onInterval](const std::string& text) {
+  open(prompt, pitchFieldSize, [this, km, onInterval](const std::string& text) {
     auto p = parsePitch(text, km);
     if (!p.ok()) return message(p.err().text);
     if (onInterval) onInterval(*p);

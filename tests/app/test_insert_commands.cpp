@@ -83,7 +83,7 @@ TEST_F(InsertCommands, PromptsAndFields) {
     int size;
   };
   const row rows[] = {
-      {dialogInsertNote, "Interval:", 7},
+      {dialogInsertNote, "Interval:", pitchFieldSize},
       {dialogInsertDrumNote, "Pitch:", 19},  // the longest drum name, "Acoustic Bass Drum", plus 1
       {dialogInsertProgramChange, "Program:", 37},
       {dialogInsertTempoChange, "Tempo (BPM):", 8},
