@@ -163,9 +163,11 @@ class Program:
         r = self.display.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False)
         return [int(w) for w in r.stdout.split()]
 
-    def wait_for_window(self, title="Orelune", timeout=60):
+    def wait_for_window(self, title="Orelune", timeout=60, focus=True):
         """The program's visible window, once its id has stayed the same for a moment
-        (SDL may replace the window it first made when it sets up the renderer)."""
+        (SDL may replace the window it first made when it sets up the renderer).
+        Focusing it sends the program an event; a test of what an idle program
+        draws can leave it unfocused."""
         deadline = time.time() + timeout
         seen, since = None, 0.0
         while time.time() < deadline:
@@ -177,10 +179,14 @@ class Program:
                 seen, since = current, time.time()
             elif current is not None and time.time() - since > 0.5:
                 self.window = current
-                self.display.xdotool("windowfocus", "--sync", str(self.window), check=False)
+                if focus:
+                    self.focus()
                 return self.window
             time.sleep(0.1)
         raise AssertionError("no window titled " + title)
+
+    def focus(self):
+        self.display.xdotool("windowfocus", "--sync", str(self.window), check=False)
 
     def alive(self):
         return self.proc.poll() is None
