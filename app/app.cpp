@@ -168,7 +168,7 @@ int runApp(int argc, char** argv) {
   editor.style = styleFromGlobals();
 
   // 14. The player on its own thread.
-  auto thePlayer = newPlayer(sng, ports->outputList(), true);
+  auto thePlayer = newPlayer(sng, ports->outputList(), true, {.pitchBendSemitones = cfg.PitchBendSemitones});
   player& pl = *thePlayer;
   pl.redrawChan = &redraw;
   editor.playerSignals = &pl.signal;
@@ -245,8 +245,8 @@ int runApp(int argc, char** argv) {
           if (dlg.shown) {
             dlg.keyboardEvent(e);
           } else if (!bar.keyboardEvent(e)) {
-            keymapKeyboardEvent(*sng.Keymap, e, editor, &pl, globals::keyjazz);
-            keymapKeyboardEvent(*percKeymap, e, editor, &pl, globals::keyjazz);
+            keymapKeyboardEvent(*sng.Keymap, e, editor, globals::keyjazz);
+            keymapKeyboardEvent(*percKeymap, e, editor, globals::keyjazz);
           }
           break;
         case SDL_TEXTINPUT:
@@ -266,7 +266,7 @@ int runApp(int argc, char** argv) {
 
     drainMidiInput(ports->inputQueue,
                    {[&dlg] { return dlg.shown.load(); }, [&dlg](const midiBytes& m) { dlg.midiEvent(m); },
-                    [&](const midiBytes& m) { keymapMidiEvent(*sng.Keymap, m, editor, &pl, globals::keyjazz); },
+                    [&](const midiBytes& m) { keymapMidiEvent(*sng.Keymap, m, editor, globals::keyjazz); },
                     [&redraw] { redraw = true; }});
 
     // The key that opened a dialog in this pass is not typed into it.

@@ -90,7 +90,7 @@ void dialogExportMidi(dialog& d, song& s, player& p) {
     if (globals::saveFilename.empty()) globals::saveFilename = replaceSuffix(name, ".mid", ".orel");
     p.stop();
     makeTreeDir("exports");
-    if (auto err = exportSMF(s, joinTreePath({"exports", name}))) return d.message(err.text);
+    if (auto err = exportSMF(s, joinTreePath({"exports", name}), nullptr, p.options)) return d.message(err.text);
     statusf("Wrote %s.", name.c_str());
   });
   presetInput(d, globals::exportFilename);

@@ -6,7 +6,6 @@ namespace orel {
 
 bool applyProcessValues(const settings& s) {
   using namespace globals;
-  pitchBendSemitones = s.PitchBendSemitones;
   colorBeat = rgba::fromU32(s.ColorBeat);
   colorBg1 = rgba::fromU32(s.ColorBg1);
   colorBg2 = rgba::fromU32(s.ColorBg2);

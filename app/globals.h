@@ -21,7 +21,6 @@ struct settings;
 
 namespace globals {
 
-inline int64_t pitchBendSemitones = 24;
 inline rgba colorBeat, colorBg1, colorBg2, colorFg, colorPlayPos, colorSelect, textColor;
 inline midiInputChannels midiInputChannelMode = midiInputChannels::ignore;
 inline int32_t margin = 6;
@@ -32,7 +31,7 @@ inline std::string saveFilename, exportFilename;
 
 }  // namespace globals
 
-// Sets pitchBendSemitones, the colours, textColor and margin from the settings.
+// Sets the colours, textColor and margin from the settings.
 // Returns false when MidiInputChannels names no mode (the mode then stays ignore).
 bool applyProcessValues(const settings& s);
 

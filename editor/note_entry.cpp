@@ -1,5 +1,5 @@
-// Note entry through a keymap. This file reaches up to the editor and the
-// player, which note entry drives.
+// Note entry through a keymap: computer keys and MIDI notes become edits of the
+// pattern and notes sounded on the player.
 
 #include <SDL.h>
 
@@ -11,10 +11,9 @@
 #include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "platform/numbers.h"
-#include "playback/channel_state.h"
-#include "playback/player.h"
 #include "song/event_text.h"
 #include "tuning/keymap.h"
+#include "tuning/retune.h"
 #include "ui/menu.h"
 
 namespace orel {
@@ -38,14 +37,6 @@ void freeSlot(keymap& km, uint8_t slot) {
 void releaseHeld(keymap& km, const std::shared_ptr<trackEvent>& held, patternEditor& ed) {
   sendPlayEvent(ed, trackEvent{.Type = noteOffEvent, .track = held->track});
   freeSlot(km, held->chordIndex);
-}
-
-int64_t modeOfTrack(patternEditor& ed, player* p, int trackIndex) {
-  std::lock_guard lock(ed.song->mu);
-  if (trackIndex < 0 || trackIndex >= static_cast<int>(ed.song->Tracks.size())) return ed.song->MidiMode;
-  uint8_t channel = ed.song->Tracks[trackIndex]->Channel;
-  if (!p || channel >= p->virtChannels.size()) return ed.song->MidiMode;
-  return p->virtChannels[channel].midiMode;
 }
 
 }  // namespace
@@ -101,7 +92,7 @@ void processKeymapNoteOn(keymap& km, trackEvent& e, patternEditor& ed, bool keyj
 }
 
 void keymapKey(keymap& km, const std::string& keyText, bool pressed, bool repeat, bool shiftHeld, patternEditor& ed,
-               player* p, bool keyjazz) {
+               bool keyjazz) {
   if (repeat) return;
   std::string k = keyText;
   if (auto pos = k.find("Shift+"); pos != std::string::npos) k.erase(pos, 6);
@@ -126,7 +117,7 @@ void keymapKey(keymap& km, const std::string& keyText, bool pressed, bool repeat
   trackEvent e;
   if (km.isPerc) {
     e.Type = drumNoteEvent;
-    e.ByteData1 = pitchToMidi(modeOfTrack(ed, p, ed.cursorTrackClick), *pitch).key;
+    e.ByteData1 = nearestKey(*pitch);
     e.ByteData2 = ed.velocity;
   } else {
     e.Type = noteOnEvent;
@@ -170,14 +161,13 @@ void keymapMidi(keymap& km, const std::vector<uint8_t>& msg, bool shiftHeld, pat
   }
 }
 
-void keymapKeyboardEvent(keymap& km, const SDL_Event& e, patternEditor& ed, player* p, bool keyjazz) {
+void keymapKeyboardEvent(keymap& km, const SDL_Event& e, patternEditor& ed, bool keyjazz) {
   if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
   keymapKey(km, formatKeyEvent(e.key, true), e.type == SDL_KEYDOWN, e.key.repeat != 0,
-            (e.key.keysym.mod & KMOD_SHIFT) != 0, ed, p, keyjazz);
+            (e.key.keysym.mod & KMOD_SHIFT) != 0, ed, keyjazz);
 }
 
-void keymapMidiEvent(keymap& km, const std::vector<uint8_t>& msg, patternEditor& ed, player* p, bool keyjazz) {
-  (void)p;
+void keymapMidiEvent(keymap& km, const std::vector<uint8_t>& msg, patternEditor& ed, bool keyjazz) {
   keymapMidi(km, msg, (SDL_GetModState() & KMOD_SHIFT) != 0, ed, keyjazz);
 }
 

@@ -14,7 +14,6 @@ namespace orel {
 
 struct keymap;
 struct patternEditor;
-struct player;
 struct trackEvent;
 
 // The pitch a key plays: its offset under the key signature plus base, limited
@@ -28,15 +27,14 @@ void clearActiveNotes(keymap& km);
 // it, or with keyjazz only sounds it.
 void processKeymapNoteOn(keymap& km, trackEvent& e, patternEditor& ed, bool keyjazz);
 
-// A computer key by its text (modifiers joined with "+", scancode name last);
-// the player gives drum notes the MIDI mode of the track's virtual channel.
+// A computer key by its text (modifiers joined with "+", scancode name last).
 void keymapKey(keymap& km, const std::string& keyText, bool pressed, bool repeat, bool shiftHeld, patternEditor& ed,
-               player* p, bool keyjazz);
+               bool keyjazz);
 // One MIDI message from the input port; shiftHeld is the computer keyboard's Shift state.
 void keymapMidi(keymap& km, const std::vector<uint8_t>& msg, bool shiftHeld, patternEditor& ed, bool keyjazz);
 
 // SDL entry points of the main loop.
-void keymapKeyboardEvent(keymap& km, const SDL_Event& e, patternEditor& ed, player* p, bool keyjazz);
-void keymapMidiEvent(keymap& km, const std::vector<uint8_t>& msg, patternEditor& ed, player* p, bool keyjazz);
+void keymapKeyboardEvent(keymap& km, const SDL_Event& e, patternEditor& ed, bool keyjazz);
+void keymapMidiEvent(keymap& km, const std::vector<uint8_t>& msg, patternEditor& ed, bool keyjazz);
 
 }  // namespace orel

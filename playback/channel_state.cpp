@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
 #include "song/song.h"
 
 namespace orel {
@@ -39,7 +38,7 @@ channelState newChannelState(int64_t mode, int channel) {
   return s;
 }
 
-int64_t getBendSemitones(int64_t mode) { return mode == modeMT32 ? 12 : globals::pitchBendSemitones; }
+int64_t getBendSemitones(int64_t mode, int64_t pitchBendSemitones) { return mode == modeMT32 ? 12 : pitchBendSemitones; }
 
 channelPick pickInactiveChannel(const std::array<channelState, 16>& channels, uint8_t lowest, uint8_t highest,
                                 int64_t mode) {
@@ -60,21 +59,6 @@ channelPick pickInactiveChannel(const std::array<channelState, 16>& channels, ui
   }
   if (best < 0) return {lowest, true};
   return {static_cast<uint8_t>(best), false};
-}
-
-int16_t bendForOffset(double semitones, int64_t mode) {
-  double range = static_cast<double>(getBendSemitones(mode));
-  double b = std::trunc(semitones * 8192.0 / range);
-  if (std::isnan(b)) return 0;
-  return static_cast<int16_t>(std::clamp(b, -8192.0, 8191.0));
-}
-
-midiPitch pitchToMidi(int64_t mode, double pitch) {
-  double k = std::isnan(pitch) ? 0.0 : std::round(std::clamp(pitch, 0.0, 127.0));
-  midiPitch p;
-  p.key = static_cast<uint8_t>(k);
-  p.bend = bendForOffset(pitch - k, mode);
-  return p;
 }
 
 }  // namespace orel

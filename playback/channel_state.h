@@ -1,11 +1,12 @@
 #pragma once
 // Channel states (a virtual channel of the song, or a real MIDI channel of an
-// output), the outputs, and the pure rules of channel choice and retuning.
+// output), the outputs, and the pure rules of channel choice.
 
 #include <array>
 #include <cstdint>
 
 #include "platform/midi_writer.h"
+#include "tuning/retune.h"
 
 namespace orel {
 
@@ -36,8 +37,8 @@ struct midiOutput {
   int64_t midiMode = 0;
 };
 
-// 12 semitones in MT-32 mode, the program-wide pitchBendSemitones otherwise.
-int64_t getBendSemitones(int64_t mode);
+// 12 semitones in MT-32 mode, the player's pitchBendSemitones otherwise.
+int64_t getBendSemitones(int64_t mode, int64_t pitchBendSemitones);
 
 struct channelPick {
   uint8_t channel = 0;
@@ -48,17 +49,5 @@ struct channelPick {
 // channel 10; MT-32 keeps to channels 2 to 9 and MPE to 2 to 16.
 channelPick pickInactiveChannel(const std::array<channelState, 16>& channels, uint8_t lowest, uint8_t highest,
                                 int64_t mode);
-
-struct midiPitch {
-  uint8_t key = 0;
-  int16_t bend = 0;
-};
-
-// The nearest key and the bend that retunes it to the pitch.
-midiPitch pitchToMidi(int64_t mode, double pitch);
-
-// The bend value for an offset in semitones from a key, truncated toward zero
-// and limited to -8192 ... 8191.
-int16_t bendForOffset(double semitones, int64_t mode);
 
 }  // namespace orel

@@ -16,10 +16,10 @@ std::string appendToFilename(const std::string& path, const std::string& suffix)
   return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
-result<renderedSMF> renderSMF(song& s, int output) {
+result<renderedSMF> renderSMF(song& s, int output, playerOptions options) {
   smfWriter file;
   // The export player's steps follow one another without waiting, all within handle().
-  auto p = newPlayer(s, {&file}, false);
+  auto p = newPlayer(s, {&file}, false, options);
   p->exportOutput = output;
   {
     std::lock_guard lock(s.mu);
@@ -33,7 +33,7 @@ result<renderedSMF> renderSMF(song& s, int output) {
   return renderedSMF{file.fileBytes(), p->polyErrCount};
 }
 
-error exportSMF(song& s, const std::string& path, std::vector<std::string>* written) {
+error exportSMF(song& s, const std::string& path, std::vector<std::string>* written, playerOptions options) {
   std::vector<int> outputs;
   {
     std::lock_guard lock(s.mu);
@@ -45,7 +45,7 @@ error exportSMF(song& s, const std::string& path, std::vector<std::string>* writ
     result<renderedSMF> file = error();
     // A song that needs more memory than there is fails like any other export.
     try {
-      file = renderSMF(s, k);
+      file = renderSMF(s, k, options);
     } catch (const std::bad_alloc&) {
       return why("out of memory");
     }

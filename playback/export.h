@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "playback/player.h"
 #include "song/song.h"
 
 namespace orel {
@@ -21,7 +22,7 @@ struct renderedSMF {
 
 // Plays the song from tick 0 for one output index into a file in memory. A file
 // beyond the writer's limits (smfWriter::maxTrackBytes, maxTicks) is the error.
-result<renderedSMF> renderSMF(song& s, int output);
+result<renderedSMF> renderSMF(song& s, int output, playerOptions options = {});
 
 // Plays the song from tick 0 into one file per used output: the path itself for
 // a single output, else the path with "_" and the output index appended. Each
@@ -30,6 +31,7 @@ result<renderedSMF> renderSMF(song& s, int output);
 // notes exceeded a channel range ("polyphony limit exceeded by %d note(s)"; that
 // file is written). The names of the files written go to `written` when given.
 // The caller must not hold the song's mutex, and nothing may change the song meanwhile.
-error exportSMF(song& s, const std::string& path, std::vector<std::string>* written = nullptr);
+error exportSMF(song& s, const std::string& path, std::vector<std::string>* written = nullptr,
+                playerOptions options = {});
 
 }  // namespace orel

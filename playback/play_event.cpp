@@ -82,7 +82,7 @@ void player::playEventOn(const trackEvent& e, int ti) {
         other.midiChannel = none;
       }
       if (noneFree && !isPercussionChannel(v)) polyErrCount++;
-      auto [key, bend] = pitchToMidi(v.midiMode, e.FloatData);
+      auto [key, bend] = pitchToMidi(e.FloatData, bendRangeOf(v.midiMode));
       v.bend = bend;
       channelState& s = o.channels[c];
       lastEvtTick = e.Tick;
@@ -144,7 +144,7 @@ void player::playEventOn(const trackEvent& e, int ti) {
 
     case pitchBendEvent: {
       if (tr.activeNote == none || tr.midiChannel > 15) break;
-      int16_t bend = bendForOffset(e.FloatData - tr.activeNote, v.midiMode);
+      int16_t bend = bendForOffset(e.FloatData - tr.activeNote, bendRangeOf(v.midiMode));
       v.bend = bend;
       lastEvtTick = e.Tick;
       w.setChannel(tr.midiChannel);
@@ -265,7 +265,7 @@ void player::playModeEvent(const trackEvent& e, channelState& v, midiOutput& o) 
   o.midiMode = m;
   sendSystemOn(*o.writer, m);
   for (int c = 0; c < 16; c++) o.channels[c] = newChannelState(m, c);
-  sendPitchBendRPN(o, getBendSemitones(m), 0);
+  sendPitchBendRPN(o, bendRangeOf(m).semitones, 0);
 }
 
 }  // namespace orel

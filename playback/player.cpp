@@ -32,8 +32,8 @@ int64_t durationFromTicks(int64_t ticks, double bpm) {
 
 bool isPercussionChannel(const channelState& v) { return v.midiMin == 9 && v.midiMax == 9; }
 
-player::player(orel::song& s, const std::vector<midiWriter*>& writers, bool realtimePlayer)
-    : song(s), realtime(realtimePlayer) {
+player::player(orel::song& s, const std::vector<midiWriter*>& writers, bool realtimePlayer, playerOptions opts)
+    : song(s), realtime(realtimePlayer), options(opts) {
   int64_t mode = s.MidiMode.load();
   std::vector<midiWriter*> ws = writers;
   if (ws.empty()) ws.push_back(&fallback_);
@@ -53,8 +53,9 @@ player::~player() {
   timer_.reset();
 }
 
-std::unique_ptr<player> newPlayer(orel::song& s, const std::vector<midiWriter*>& writers, bool realtime) {
-  return std::make_unique<player>(s, writers, realtime);
+std::unique_ptr<player> newPlayer(orel::song& s, const std::vector<midiWriter*>& writers, bool realtime,
+                                  playerOptions options) {
+  return std::make_unique<player>(s, writers, realtime, options);
 }
 
 void player::run() {
@@ -218,7 +219,7 @@ void player::scheduleStep() {
 }
 
 void player::broadcastPitchBendRPN() {
-  for (auto& o : outputs) sendPitchBendRPN(o, getBendSemitones(o.midiMode), 0);
+  for (auto& o : outputs) sendPitchBendRPN(o, bendRangeOf(o.midiMode).semitones, 0);
 }
 
 void player::findTrackHorizon(int i) {

@@ -27,9 +27,15 @@ class stepTimer;
 // by the tempo and truncated. Tempos that are not positive wait as long as possible.
 int64_t durationFromTicks(int64_t ticks, double bpm);
 
+// What a player is made with, from the settings.
+struct playerOptions {
+  int64_t pitchBendSemitones = 24;  // the bend range of every mode but MT-32
+};
+
 struct player {
   orel::song& song;
   const bool realtime;
+  const playerOptions options;
   std::atomic<int64_t> lastTick{0};  // the play position; the main loop reads it to draw
   int64_t lastEvtTick = 0;
   // Per track index, the next event tick after lastTick. Steps are scheduled on
@@ -51,7 +57,7 @@ struct player {
   // step re-reads only the tracks edited since the last (off only to compare).
   bool useIndex = true;
 
-  player(orel::song& s, const std::vector<midiWriter*>& writers, bool realtimePlayer);
+  player(orel::song& s, const std::vector<midiWriter*>& writers, bool realtimePlayer, playerOptions opts = {});
   ~player();
   player(const player&) = delete;
   player& operator=(const player&) = delete;
@@ -79,6 +85,7 @@ struct player {
   void playTrackEvents(int trackIndex, int64_t first, int64_t last);
   void determineVirtualChannelStates(int64_t tick);
   int trackOutput(const channelState& v) const;
+  bendRange bendRangeOf(int64_t mode) const { return {getBendSemitones(mode, options.pitchBendSemitones)}; }
   bool trackOutputEnabled(const channelState& v) const;
 
   // When the pending step is due, in nanoseconds from the start of playback.
@@ -104,7 +111,8 @@ struct player {
 
 // A player for the song with one output per writer (a discarding one when the
 // list is empty).
-std::unique_ptr<player> newPlayer(orel::song& s, const std::vector<midiWriter*>& writers, bool realtime);
+std::unique_ptr<player> newPlayer(orel::song& s, const std::vector<midiWriter*>& writers, bool realtime,
+                                  playerOptions options = {});
 
 // Channel-state predicates.
 bool isPercussionChannel(const channelState& v);

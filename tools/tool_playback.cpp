@@ -4,7 +4,6 @@
 #include <iostream>
 #include <thread>
 
-#include "app/globals.h"
 #include "app/midi_ports.h"
 #include "platform/numbers.h"
 #include "playback/export.h"
@@ -39,16 +38,16 @@ int runExport(const args& a) {
   std::vector<std::pair<std::string, std::string>> opts;
   if (!splitArgs(a, {"--bend"}, pos, opts) || pos.size() != 2) return fail(usage);
   settings cfg = loadSettings(warn);
-  globals::pitchBendSemitones = cfg.PitchBendSemitones;
+  playerOptions options{.pitchBendSemitones = cfg.PitchBendSemitones};
   for (const auto& [name, value] : opts) {
     auto n = parseInt(value, 0, 127);
     if (!n.ok()) return fail("--bend needs a number of semitones from 0 to 127, not " + value);
-    globals::pitchBendSemitones = n.value;
+    options.pitchBendSemitones = n.value;
   }
   auto s = newSong();
   if (error e = readSongFile(*s, pos[0])) return fail(e.text);
   std::vector<std::string> written;
-  error e = exportSMF(*s, pos[1], &written);
+  error e = exportSMF(*s, pos[1], &written, options);
   for (const auto& f : written) std::cout << f << "\n";
   std::cout.flush();
   if (e) return fail(e.text);
@@ -84,7 +83,6 @@ int runPlay(const args& a) {
       from = n.value;
     }
   }
-  globals::pitchBendSemitones = cfg.PitchBendSemitones;
   auto s = newSong();
   if (error e = readSongFile(*s, pos[0])) return fail(e.text);
   // A port that could not be chosen is the reason nothing plays; the rest are warnings.
@@ -94,7 +92,7 @@ int runPlay(const args& a) {
   if ((*ports)->outPorts.empty()) return fail(nothingToPlayTo(problems, cfg.MidiOutPortNumber));
   for (const auto& w : problems) warn(w);
 
-  auto p = newPlayer(*s, (*ports)->outputList(), true);
+  auto p = newPlayer(*s, (*ports)->outputList(), true, {.pitchBendSemitones = cfg.PitchBendSemitones});
   p->sendStopping = true;  // the end of the song is acknowledged
   std::thread t([&] { p->run(); });
   playerSignal start;

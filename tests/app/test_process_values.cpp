@@ -20,7 +20,6 @@ TEST(ProcessValues, FromSettings) {
   EXPECT_EQ(globals::colorBg1.r, 0xf0);
   EXPECT_EQ(globals::colorPlayPos.a, 0x08);
   EXPECT_EQ(globals::textColor.r, 0x10);
-  EXPECT_EQ(globals::pitchBendSemitones, 24);
   s.MidiInputChannels = "octaves";
   EXPECT_TRUE(applyProcessValues(s));
   EXPECT_EQ(globals::midiInputChannelMode, midiInputChannels::octaves);

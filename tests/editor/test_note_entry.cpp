@@ -41,8 +41,8 @@ class NoteEntry : public ::testing::Test {
     ed.cursorTrackDrag = hi;
   }
   void key(const std::string& k, bool pressed, bool shift = false, bool repeat = false, bool keyjazz = false) {
-    keymapKey(*s->Keymap, k, pressed, repeat, shift, ed, nullptr, keyjazz);
-    keymapKey(*perc, k, pressed, repeat, shift, ed, nullptr, keyjazz);
+    keymapKey(*s->Keymap, k, pressed, repeat, shift, ed, keyjazz);
+    keymapKey(*perc, k, pressed, repeat, shift, ed, keyjazz);
   }
   const trackEvent* eventOn(int t) {
     auto& events = s->Tracks[t]->Events;

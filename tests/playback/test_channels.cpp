@@ -4,20 +4,11 @@
 
 #include <cmath>
 
-#include "app/globals.h"
 #include "playback/channel_state.h"
 #include "song/song.h"
 
 namespace orel {
 namespace {
-
-struct bendRange {
-  explicit bendRange(int64_t semitones) : saved(globals::pitchBendSemitones) {
-    globals::pitchBendSemitones = semitones;
-  }
-  ~bendRange() { globals::pitchBendSemitones = saved; }
-  int64_t saved;
-};
 
 TEST(PitchToMidi, NearestKeyAndTheBendThatRetunesIt) {
   struct row {
@@ -39,12 +30,11 @@ TEST(PitchToMidi, NearestKeyAndTheBendThatRetunesIt) {
       {0, modeGM, 60.0, 60, 0},
   };
   for (const auto& r : rows) {
-    bendRange br(r.range);
-    auto p = pitchToMidi(r.mode, r.pitch);
+    auto p = pitchToMidi(r.pitch, {getBendSemitones(r.mode, r.range)});
     EXPECT_EQ(p.key, r.key) << r.pitch << " range " << r.range;
     EXPECT_EQ(p.bend, r.bend) << r.pitch << " range " << r.range;
   }
-  EXPECT_EQ(pitchToMidi(modeGM, std::nan("")).key, 0);
+  EXPECT_EQ(pitchToMidi(std::nan(""), {24}).key, 0);
 }
 
 TEST(PickInactiveChannel, LongestSilentFreeChannelOfTheRange) {

@@ -4,7 +4,6 @@
 
 #include <limits>
 
-#include "app/globals.h"
 #include "playback/player.h"
 #include "playback/system_messages.h"
 #include "playback_test_util.h"
@@ -82,6 +81,14 @@ TEST(SystemOn, SendSystemOnInGsModeResetsEveryOutputThenSendsTheBendRange) {
   EXPECT_EQ(hexAll(b.messages()), expected);
   EXPECT_EQ(p->virtChannels[3].program, 0u);
   EXPECT_EQ(p->virtChannels[3].midiMode, modeGS);
+}
+
+TEST(SystemOn, TheBendRangeIsThePlayersOption) {
+  auto s = newSong();
+  recordingWriter out;
+  auto p = newPlayer(*s, {&out}, false, {.pitchBendSemitones = 2});
+  p->handle(signalOf(signalBendRPN));
+  EXPECT_EQ(hexAll(out.messages()), bendRange(2));
 }
 
 TEST(ModeEvent, Mt32OnAnOutputResetsItAndTheVirtualChannelsRoutedThere) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "playback/player.h"
 #include "playback_test_util.h"
 
@@ -24,8 +23,8 @@ struct playerEvents : ::testing::Test {
   recordingWriter out;
 
   // Plays the whole song from tick 0 without waiting, as the export does.
-  std::unique_ptr<player> playSong() {
-    auto p = newPlayer(*s, {&out}, false);
+  std::unique_ptr<player> playSong(playerOptions options = {}) {
+    auto p = newPlayer(*s, {&out}, false, options);
     playerSignal start;
     start.typ = signalPlayFrom;
     p->handle(start);
@@ -55,6 +54,14 @@ TEST_F(playerEvents, NoteRetunedByABendJustBeforeItsNoteOn) {
   EXPECT_EQ(hexAll(out.messages()),
             (strings{bendHex(0, -170), "90 3D 64",  //
                      "90 3D 00", bendHex(1, 85), "91 3C 5A", "91 3C 00"}));
+}
+
+// The bend range the player is made with sets the bends.
+TEST_F(playerEvents, TheBendRangeOfThePlayersOptionsRetunesTheNotes) {
+  add(*s, 0, note(0, 60.5, 100));
+  add(*s, 0, ev(960, noteOffEvent));
+  playSong({.pitchBendSemitones = 2});
+  EXPECT_EQ(hexAll(out.messages()), (strings{bendHex(0, -2048), "90 3D 64", "90 3D 00"}));
 }
 
 TEST_F(playerEvents, StateDifferencesOfTheVirtualChannelReachEachBorrowedChannelOnce) {
