@@ -38,7 +38,9 @@ channelState newChannelState(int64_t mode, int channel) {
   return s;
 }
 
-int64_t getBendSemitones(int64_t mode, int64_t pitchBendSemitones) { return mode == modeMT32 ? 12 : pitchBendSemitones; }
+int64_t getBendSemitones(int64_t mode, int64_t pitchBendSemitones) {
+  return mode == modeMT32 ? 12 : pitchBendSemitones;
+}
 
 channelPick pickInactiveChannel(const std::array<channelState, 16>& channels, uint8_t lowest, uint8_t highest,
                                 int64_t mode) {
