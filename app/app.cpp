@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/commands.h"
 #include "app/file_commands.h"
 #include "app/globals.h"
@@ -106,6 +107,11 @@ editorStyle styleFromGlobals() {
 }  // namespace
 
 int runApp(int argc, char** argv) {
+  // 0. The command line and the data tree, before anything reads a file.
+  commandLine cl = parseCommandLine(argc, argv);
+  if (auto status = answerCommandLine(cl)) return *status;
+  useDataTree(cl);
+
   cleanupStack cleanups;
 
   // 1. The dialog exists first, so start-up problems can be shown in it.
@@ -137,7 +143,7 @@ int runApp(int argc, char** argv) {
   cleanups.push([renderer] { SDL_DestroyRenderer(renderer); });
   if (TTF_Init() != 0) must(error(std::string("TTF_Init: ") + TTF_GetError()));
   cleanups.push(TTF_Quit);
-  std::string fontPath = joinTreePath({"assets", cfg.Font});
+  std::string fontPath = findTreeFile({"assets", cfg.Font});
   TTF_Font* font = TTF_OpenFont(fontPath.c_str(), static_cast<int>(cfg.FontSize));
   if (!font) must(error(TTF_GetError()));
   cleanups.push([font] { TTF_CloseFont(font); });
@@ -201,7 +207,7 @@ int runApp(int argc, char** argv) {
   menuBar bar;
   bar.margin = globals::margin;
   bar.menus = buildCommandTable(targets);
-  bar.init(prn, joinTreePath({"config", "shortcuts.csv"}));
+  bar.init(prn, joinTreePath({"config", "shortcuts.csv"}), joinSharedPath({"config", "shortcuts.csv"}));
   statusBar status = newStatusBar(
       {
           [&editor] { return "Root: " + editor.refPitchDisplay; },
@@ -216,7 +222,7 @@ int runApp(int argc, char** argv) {
       cfg.MessageDuration);
 
   // 20. The song named on the command line.
-  if (argc > 1) loadCommandLineSong(argv[1], sng, editor, pl, dlg);
+  if (cl.songPath) loadCommandLineSong(*cl.songPath, sng, editor, pl, dlg);
 
   // 21. The main loop.
   const auto period = std::chrono::milliseconds(1000 / refreshRate);

@@ -1,5 +1,7 @@
 #include "platform/csv.h"
 
+#include <sys/stat.h>
+
 #include "platform/embedded.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -215,6 +217,14 @@ result<csvRecords> readCSV(const std::string& path, bool builtin) {
   auto data = readFile(path);
   if (!data) return data.err();
   return parseCSV(*data);
+}
+
+result<csvRecords> readOptionalCSV(const std::string& path) {
+  struct stat st{};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return csvRecords{};
+  auto records = readCSV(path, false);
+  if (records || records.err().text.find(path) != std::string::npos) return records;
+  return error(path + ": " + records.err().text);
 }
 
 error writeCSV(const std::string& path, const csvRecords& records) {

@@ -24,6 +24,10 @@ std::string formatCSV(const csvRecords& records);
 // configuration; otherwise a path on disk.
 result<csvRecords> readCSV(const std::string& path, bool builtin);
 
+// Reads a file on disk that may be absent: no records when the path is empty or
+// names nothing; a file that is there and fails to read is an error naming it.
+result<csvRecords> readOptionalCSV(const std::string& path);
+
 // Writes a whole file, replacing it only once everything was written.
 error writeCSV(const std::string& path, const csvRecords& records);
 

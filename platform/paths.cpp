@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <cctype>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
+#include "platform/files.h"
 #include "platform/status.h"
 
 namespace orel {
@@ -55,54 +58,148 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-dataTree dataTree::forExecutable(const std::string& resolvedExePath) {
-  dataTree t;
-  auto slash = resolvedExePath.rfind('/');
-  t.exeDir = slash == std::string::npos ? "." : slash == 0 ? "/" : resolvedExePath.substr(0, slash);
+namespace {
+
+bool exists(const std::string& path) {
   struct stat st{};
-  t.besideExe = ::lstat((t.exeDir + "/config").c_str(), &st) == 0;
-  return t;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool isDirectory(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string directoryOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string userDataHome(const treeInputs& in) {
+  if (in.xdgDataHome.starts_with('/')) return in.xdgDataHome;  // relative values are ignored (XDG)
+  return joinPath({in.home.empty() ? "/" : in.home, ".local", "share"});
+}
+
+}  // namespace
+
 std::string dataTree::join(const std::vector<std::string>& parts) const {
-  if (!besideExe) return joinPath(parts);
-  std::vector<std::string> all{exeDir};
+  std::vector<std::string> all{root};
   all.insert(all.end(), parts.begin(), parts.end());
   return joinPath(all);
 }
 
+std::string dataTree::joinShared(const std::vector<std::string>& parts) const {
+  if (shared.empty()) return "";
+  std::vector<std::string> all{shared};
+  all.insert(all.end(), parts.begin(), parts.end());
+  return joinPath(all);
+}
+
+dataTree chooseDataTree(const treeInputs& in) {
+  dataTree t;
+  std::string exeDir = in.exePath.empty() ? "" : directoryOf(in.exePath);
+  if (!exeDir.empty() && isDirectory(exeDir + "/../share/orelune"))
+    t.shared = cleanPath(exeDir + "/../share/orelune");
+  if (!in.explicitDir.empty()) {
+    t.root = cleanPath(in.explicitDir);
+    t.from = dataTree::origin::chosen;
+  } else if (!exeDir.empty() && exists(exeDir + "/config")) {
+    t.root = exeDir;
+    t.from = dataTree::origin::besideExe;
+  } else if (!t.shared.empty() && !exists("config")) {
+    t.root = joinPath({userDataHome(in), "orelune"});
+    t.from = dataTree::origin::user;
+  }
+  return t;
+}
+
 namespace {
 
-// The resolved path of the running executable, or the reason it is unknown.
-bool resolveExecutable(std::string& path) {
+// The resolved path of the running executable, or empty with the reason posted.
+std::string resolveExecutable() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n < 0) {
     postStatus(std::string("readlink /proc/self/exe: ") + std::strerror(errno));
-    return false;
+    return "";
   }
   buf[n] = '\0';
   char* real = ::realpath(buf, nullptr);
   if (!real) {
     postStatus(std::string("lstat ") + buf + ": " + std::strerror(errno));
-    return false;
+    return "";
   }
-  path = real;
+  std::string path = real;
   std::free(real);
-  return true;
+  return path;
+}
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string homeDirectory() {
+  if (auto home = env("HOME"); !home.empty()) return home;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "";
+}
+
+std::mutex treeMutex;
+std::optional<dataTree> processTree;
+
+// The process's tree; chosen on first use and kept once the executable was found.
+dataTree lockedTree() {
+  if (processTree) return *processTree;
+  auto in = processTreeInputs();
+  auto tree = chooseDataTree(in);
+  if (!in.exePath.empty()) processTree = tree;  // else asked again next time
+  return tree;
 }
 
 }  // namespace
 
-std::string joinTreePath(const std::vector<std::string>& parts) {
-  static std::mutex mu;
-  static std::optional<dataTree> tree;
-  std::lock_guard lock(mu);
-  if (!tree) {
-    std::string exe;
-    if (resolveExecutable(exe)) tree = dataTree::forExecutable(exe);
+treeInputs processTreeInputs() {
+  return {resolveExecutable(), env("ORELUNE_DATA"), env("XDG_DATA_HOME"), homeDirectory()};
+}
+
+void setDataTree(dataTree tree) {
+  std::lock_guard lock(treeMutex);
+  processTree = std::move(tree);
+}
+
+dataTree currentDataTree() {
+  std::lock_guard lock(treeMutex);
+  return lockedTree();
+}
+
+error createDataTree(const dataTree& tree) {
+  for (const auto& dir : {tree.join({"saves"}), tree.join({"exports"}), tree.join({"config", "keymaps"})}) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return error("cannot create the data directory " + dir + ": " + ec.message());
   }
-  return tree ? tree->join(parts) : joinPath(parts);
+  std::string settingsFile = tree.join({"config", "settings.csv"});
+  if (exists(settingsFile)) return {};
+  std::string defaults = tree.shared.empty() ? "the built-in ones (orelune-tool settings prints them)"
+                                             : joinPath({tree.shared, "config", "settings.csv"});
+  std::string text = "# Your settings: one \"Key, value\" record per line. They override the defaults,\r\n# " +
+                     defaults + ", record by record. For example:\r\n# FontSize, 14\r\n";
+  // A tree without its settings file still works, so a failure here is no error.
+  [[maybe_unused]] auto ignored = writeFileAtomic(settingsFile, text);
+  return {};
+}
+
+std::string joinTreePath(const std::vector<std::string>& parts) { return currentDataTree().join(parts); }
+
+std::string joinSharedPath(const std::vector<std::string>& parts) { return currentDataTree().joinShared(parts); }
+
+std::string findTreeFile(const std::vector<std::string>& parts) {
+  auto tree = currentDataTree();
+  std::string own = tree.join(parts);
+  if (exists(own)) return own;
+  std::string shared = tree.joinShared(parts);
+  return !shared.empty() && exists(shared) ? shared : own;
 }
 
 namespace {

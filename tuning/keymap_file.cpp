@@ -71,7 +71,7 @@ std::string keymapNameOf(const std::string& fileName) {
 }
 
 result<csvRecords> readKeymapRecords(const std::string& fileName) {
-  std::string diskPath = joinTreePath({std::string(keymapsDir), fileName});
+  std::string diskPath = findTreeFile({std::string(keymapsDir), fileName});
   auto data = readFile(diskPath);
   error diskErr;
   if (data) {

@@ -210,7 +210,7 @@ result<std::shared_ptr<keymap>> keymapFromScl(std::string_view text, const std::
 }
 
 result<std::shared_ptr<keymap>> keymapFromSclFile(const std::string& fileName) {
-  return importFile(joinTreePath({std::string(keymapsDir), fileName}), sclNameOf(fileName));
+  return importFile(findTreeFile({std::string(keymapsDir), fileName}), sclNameOf(fileName));
 }
 
 result<std::shared_ptr<keymap>> keymapFromSclPath(const std::string& path) {

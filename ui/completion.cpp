@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/format.h"
+#include "platform/paths.h"
 
 namespace orel {
 
@@ -24,6 +26,16 @@ std::vector<tabTarget> pathTargets(const std::string& dir, const std::string& su
     }
     if (suffix.empty() || name.ends_with(suffix)) out.push_back({name, name});
   }
+  return out;
+}
+
+std::vector<tabTarget> treePathTargets(const std::string& dirName, const std::string& suffix) {
+  auto out = pathTargets(joinTreePath({dirName}), suffix);
+  std::string shared = joinSharedPath({dirName});
+  if (shared.empty()) return out;
+  for (auto& t : pathTargets(shared, suffix))
+    if (std::none_of(out.begin(), out.end(), [&t](const tabTarget& o) { return o.value == t.value; }))
+      out.push_back(std::move(t));
   return out;
 }
 

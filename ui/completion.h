@@ -12,6 +12,10 @@ namespace orel {
 // suffix), at most 1000, in the order the system lists them; none when unreadable.
 std::vector<tabTarget> pathTargets(const std::string& dir, const std::string& suffix);
 
+// The same for a data-tree directory: its own names, then the installed
+// defaults' names that it does not already have.
+std::vector<tabTarget> treePathTargets(const std::string& dirName, const std::string& suffix);
+
 // The entries matching the input, best first: exact, prefix, contained, then by
 // the starts of consecutive words; case is ignored.
 std::vector<tabTarget> matchTargets(const std::vector<tabTarget>& targets, const std::string& input);

@@ -74,7 +74,7 @@ void dialog::getPath(const std::string& prompt, const std::string& dirName, cons
   });
   dir = joinTreePath({dirName});
   ext = suffix;
-  targets = pathTargets(dir, ext);
+  targets = treePathTargets(dirName, ext);
   curTargets = *targets;
   rejectEmpty = true;
 }

@@ -47,10 +47,12 @@ bool menuBar::shown() const {
   return std::any_of(menus.begin(), menus.end(), [](const menu& m) { return m.shown; });
 }
 
-void menuBar::init(const printer& p, const std::string& diskShortcutsPath) {
+void menuBar::init(const printer& p, const std::string& diskShortcutsPath, const std::string& sharedShortcutsPath) {
   bindings.clear();
   if (auto builtin = readCSV("config/shortcuts.csv", true)) applyRecords(*builtin);
   else logLine(builtin.err().text);
+  if (auto shared = readOptionalCSV(sharedShortcutsPath)) applyRecords(*shared);
+  else logLine(shared.err().text);
   if (auto disk = readCSV(diskShortcutsPath, false)) applyRecords(*disk);
   else logLine(disk.err().text);
   layout(p.cell.w, p.cell.h);

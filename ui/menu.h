@@ -51,7 +51,7 @@ struct menuBar {
   int32_t height() const { return menus.empty() ? 0 : menus.front().rect.h; }
 
   // Reads the built-in and the disk shortcut files and lays the menus out.
-  void init(const printer& p, const std::string& diskShortcutsPath);
+  void init(const printer& p, const std::string& diskShortcutsPath, const std::string& sharedShortcutsPath = "");
   void layout(int32_t cellW, int32_t cellH);
   void applyRecords(const csvRecords& records);
 

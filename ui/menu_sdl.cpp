@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "app/globals.h"
+#include "platform/version.h"
 #include "text/printer.h"
 #include "ui/menu.h"
 
@@ -43,7 +44,8 @@ void menuBar::draw(printer& p, SDL_Renderer* r) {
     SDL_RenderFillRect(r, &panel);
     for (const auto& item : m.items) p.draw(r, item.text, item.rect.x + margin, item.rect.y);
   }
-  p.draw(r, "v0.8.0", view.w - margin - 6 * p.cell.w, margin);
+  const std::string version = "v" + std::string(appVersion);
+  p.draw(r, version, view.w - margin - static_cast<int32_t>(version.size()) * p.cell.w, margin);
 }
 
 }  // namespace orel

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/csv.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
 
@@ -19,20 +21,99 @@ TEST(Paths, JoinCleansLexically) {
   EXPECT_EQ(baseName("take2.orel"), "take2.orel");
 }
 
-TEST(Paths, TreeRootIsBesideTheExecutableOnlyWithConfig) {
-  std::string dir = testing::makeTempDir();
-  std::filesystem::create_directories(dir + "/bin");
-  std::ofstream(dir + "/bin/orelune") << "";
+// A scratch directory with a build folder, an installed prefix and two working
+// directories, one of them holding config/ as a repository does.
+class TreeChoice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    dir = testing::makeTempDir();
+    for (const char* d : {"build", "prefix/bin", "prefix/share/orelune", "work", "repo/config"})
+      std::filesystem::create_directories(dir + "/" + d);
+    std::filesystem::current_path(dir + "/work");
+  }
+  void TearDown() override {
+    setDataTree({});
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir);
+  }
 
-  auto without = dataTree::forExecutable(dir + "/bin/orelune");
-  EXPECT_FALSE(without.besideExe);
-  EXPECT_EQ(without.join({"config", "settings.csv"}), "config/settings.csv");
+  std::filesystem::path old_;
+  std::string dir;
+};
 
-  std::ofstream(dir + "/bin/config") << "";  // any kind of entry counts
-  auto with = dataTree::forExecutable(dir + "/bin/orelune");
-  EXPECT_TRUE(with.besideExe);
-  EXPECT_EQ(with.join({"config", "settings.csv"}), dir + "/bin/config/settings.csv");
-  EXPECT_EQ(with.join({"assets", "RobotoMono-Regular.ttf"}), dir + "/bin/assets/RobotoMono-Regular.ttf");
+TEST_F(TreeChoice, RootInOrder) {
+  using origin = dataTree::origin;
+  const std::string built = dir + "/build/orelune", installed = dir + "/prefix/bin/orelune";
+  const std::string shared = dir + "/prefix/share/orelune";
+  struct row {
+    const char* what;
+    treeInputs in;
+    const char* cwd;
+    bool configBesideExe;
+    std::string root;
+    origin from;
+  } rows[] = {
+      {"built, run elsewhere", {built, "", "", "/h"}, "work", false, "", origin::workDir},
+      {"built, config beside it", {built, "", "", "/h"}, "work", true, dir + "/build", origin::besideExe},
+      {"installed, run elsewhere", {installed, "", "/x/data", "/h"}, "work", false, "/x/data/orelune", origin::user},
+      {"installed, no XDG_DATA_HOME", {installed, "", "", "/h"}, "work", false, "/h/.local/share/orelune",
+       origin::user},
+      {"installed, relative XDG_DATA_HOME", {installed, "", "rel", "/h"}, "work", false,
+       "/h/.local/share/orelune", origin::user},
+      {"installed, run in a repository", {installed, "", "/x", "/h"}, "repo", false, "", origin::workDir},
+      {"installed, config beside it", {installed, "", "/x", "/h"}, "work", true, dir + "/prefix/bin",
+       origin::besideExe},
+      {"explicit over everything", {installed, "/my//data/", "/x", "/h"}, "repo", true, "/my/data", origin::chosen},
+      {"executable unknown", {"", "", "/x", "/h"}, "work", false, "", origin::workDir},
+  };
+  for (const auto& r : rows) {
+    std::filesystem::current_path(dir + "/" + r.cwd);
+    for (const char* d : {"/build/config", "/prefix/bin/config"}) {
+      if (r.configBesideExe) std::ofstream(dir + d) << "";  // any kind of entry counts
+      else std::filesystem::remove(dir + d);
+    }
+    auto t = chooseDataTree(r.in);
+    EXPECT_EQ(t.root, r.root) << r.what;
+    EXPECT_EQ(t.from, r.from) << r.what;
+    EXPECT_EQ(t.shared, r.in.exePath == installed ? shared : "") << r.what;
+  }
+  auto t = chooseDataTree({installed, "", "/x", "/h"});
+  EXPECT_EQ(t.join({"config", "settings.csv"}), "/x/orelune/config/settings.csv");
+  EXPECT_EQ(t.joinShared({"assets", "f.ttf"}), shared + "/assets/f.ttf");
+  EXPECT_EQ(dataTree{}.join({"config", "settings.csv"}), "config/settings.csv");
+  EXPECT_EQ(dataTree{}.joinShared({"config"}), "");
+}
+
+TEST_F(TreeChoice, CreatedTreeAndLookUpOrder) {
+  dataTree t{dir + "/home/data", dir + "/prefix/share/orelune", dataTree::origin::user};
+  ASSERT_FALSE(createDataTree(t));
+  for (const char* d : {"saves", "exports", "config/keymaps"})
+    EXPECT_TRUE(std::filesystem::is_directory(t.root + "/" + d)) << d;
+  // The settings file starts as comments naming the installed defaults: no records.
+  auto settingsText = readFile(t.root + "/config/settings.csv");
+  ASSERT_TRUE(settingsText.ok());
+  EXPECT_NE(settingsText->find(t.shared + "/config/settings.csv"), std::string::npos) << *settingsText;
+  auto records = parseCSV(*settingsText);
+  ASSERT_TRUE(records.ok());
+  EXPECT_TRUE(records->empty());
+  // A second start keeps what the user wrote.
+  std::ofstream(t.root + "/config/settings.csv") << "FontSize, 14\n";
+  ASSERT_FALSE(createDataTree(t));
+  EXPECT_EQ(*readFile(t.root + "/config/settings.csv"), "FontSize, 14\n");
+
+  setDataTree(t);
+  std::ofstream(t.shared + "/both.csv") << "";
+  std::ofstream(t.root + "/both.csv") << "";
+  std::ofstream(t.shared + "/shared.csv") << "";
+  EXPECT_EQ(findTreeFile({"both.csv"}), t.root + "/both.csv");
+  EXPECT_EQ(findTreeFile({"shared.csv"}), t.shared + "/shared.csv");
+  EXPECT_EQ(findTreeFile({"none.csv"}), t.root + "/none.csv");
+  EXPECT_EQ(joinTreePath({"saves", "a.orel"}), t.root + "/saves/a.orel");
+  EXPECT_EQ(joinSharedPath({"config"}), t.shared + "/config");
+
+  std::ofstream(dir + "/file") << "";
+  EXPECT_TRUE(createDataTree({dir + "/file/below", "", dataTree::origin::chosen}));
 }
 
 TEST(Paths, SuffixHelpers) {

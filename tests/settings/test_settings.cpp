@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/paths.h"
 #include "settings/settings.h"
 #include "support/test_support.h"
 
@@ -140,6 +141,25 @@ TEST_F(SettingsOnDisk, MissingFileWarnsOnce) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "open config/settings.csv: No such file or directory");
   EXPECT_EQ(s.records(), builtinSettings().records());
+}
+
+TEST_F(SettingsOnDisk, InstalledDefaultsComeBetweenBuiltInAndOwn) {
+  std::string shared = dir_ + "/share";
+  std::filesystem::create_directories(shared + "/config");
+  setDataTree({"", shared, dataTree::origin::workDir});
+  std::ofstream(shared + "/config/settings.csv") << "FontSize, 14\nWindowWidth, 800\n";
+  write("FontSize, 16\n");
+  settings s;
+  EXPECT_TRUE(load(s).empty());
+  EXPECT_EQ(s.FontSize, 16);
+  EXPECT_EQ(s.WindowWidth, 800);
+
+  std::ofstream(shared + "/config/settings.csv") << "FontSize, 14\nWindowWidth\n";
+  auto warnings = load(s);
+  EXPECT_EQ(warnings, std::vector<std::string>{shared + "/config/settings.csv: record on line 2: wrong number of fields"});
+  EXPECT_EQ(s.FontSize, 16);
+  EXPECT_EQ(s.WindowWidth, 1280);
+  setDataTree({});
 }
 
 }  // namespace
