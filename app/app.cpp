@@ -31,6 +31,7 @@
 #include "settings/settings.h"
 #include "song/song.h"
 #include "text/printer.h"
+#include "text/theme.h"
 #include "tuning/keymap.h"
 #include "ui/dialog.h"
 #include "ui/menu.h"
@@ -96,14 +97,6 @@ void loadCommandLineSong(const std::string& path, song& s, patternEditor& ed, pl
   globals::exportFilename = replaceSuffix(globals::saveFilename, ".orel", ".mid");
 }
 
-editorStyle styleFromGlobals() {
-  auto u32 = [](rgba c) {
-    return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 | static_cast<uint32_t>(c.b) << 8 | c.a;
-  };
-  return {u32(globals::colorBg1), u32(globals::colorBeat), u32(globals::colorPlayPos), u32(globals::colorSelect),
-          globals::margin};
-}
-
 }  // namespace
 
 int runApp(int argc, char** argv) {
@@ -123,6 +116,8 @@ int runApp(int argc, char** argv) {
   // 3. Process-wide values.
   if (!applyProcessValues(cfg))
     dlg.message("Invalid MidiInputChannels setting: " + quote(cfg.MidiInputChannels));
+  const theme look = newTheme(cfg);
+  dlg.theme = look;
 
   // 4. MIDI driver, input port and output ports; each output gets the system-on messages.
   auto opened = openMidiPorts(cfg, [&dlg](const std::string& text) { dlg.message(text); });
@@ -147,7 +142,7 @@ int runApp(int argc, char** argv) {
   TTF_Font* font = TTF_OpenFont(fontPath.c_str(), static_cast<int>(cfg.FontSize));
   if (!font) must(error(TTF_GetError()));
   cleanups.push([font] { TTF_CloseFont(font); });
-  SDL_Color textColor{globals::textColor.r, globals::textColor.g, globals::textColor.b, globals::textColor.a};
+  SDL_Color textColor{look.text.r, look.text.g, look.text.b, look.text.a};
   auto madePrinter = newPrinter(font, textColor);
   must(madePrinter.err());
   printer& prn = *madePrinter;
@@ -171,7 +166,7 @@ int runApp(int argc, char** argv) {
   editor.historySizeLimit = cfg.UndoBufferSize;
   editor.offDivAlphaMod = static_cast<uint8_t>(cfg.OffDivisionAlpha);
   editor.shiftScrollMult = static_cast<int>(cfg.ShiftScrollMult);
-  editor.style = styleFromGlobals();
+  editor.style = editorStyle::of(look);
 
   // 14. The player on its own thread.
   auto thePlayer = newPlayer(sng, ports->outputList(), true, {.pitchBendSemitones = cfg.PitchBendSemitones});
@@ -205,7 +200,7 @@ int runApp(int argc, char** argv) {
   globals::keyjazz = false;
   commandTargets targets{dlg, sng, editor, &pl, ports->driver.get(), &percKeymap};
   menuBar bar;
-  bar.margin = globals::margin;
+  bar.theme = look;
   bar.menus = buildCommandTable(targets);
   bar.init(prn, joinTreePath({"config", "shortcuts.csv"}), joinSharedPath({"config", "shortcuts.csv"}));
   statusBar status = newStatusBar(
@@ -220,6 +215,7 @@ int runApp(int argc, char** argv) {
           [] { return std::string(globals::keyjazz ? "Keyjazz" : ""); },
       },
       cfg.MessageDuration);
+  status.theme = look;
 
   // 20. The song named on the command line.
   if (cl.songPath) loadCommandLineSong(*cl.songPath, sng, editor, pl, dlg);
@@ -280,7 +276,7 @@ int runApp(int argc, char** argv) {
 
     if (redraw) {
       redraw = false;
-      auto bg = globals::colorBg1;
+      auto bg = look.bg1;
       SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
       SDL_RenderClear(renderer);
       SDL_Rect view;

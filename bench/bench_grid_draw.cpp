@@ -37,7 +37,8 @@ struct frame {
     for (int t = 0; t < tracks; t++) s->Tracks.push_back(newTrack(t));
     ed.song = s.get();
     ed.printer = &prn;
-    ed.style = {0xf0f0f0ff, 0xe0e0e0ff, 0x10101008, 0x10101010, 6};
+    ed.style = {rgba::fromU32(0xf0f0f0ff), rgba::fromU32(0xe0e0e0ff), rgba::fromU32(0x10101008),
+                rgba::fromU32(0x10101010), 6};
     ed.computeSizes(prn.cell.w, prn.cell.h);
     // The middle of the song on screen.
     int64_t middle = eventsPerTrack / 2 * step;

@@ -11,6 +11,7 @@
 #include "platform/geometry.h"
 #include "playback/signal.h"
 #include "song/song.h"
+#include "text/theme.h"
 
 union SDL_Event;
 struct SDL_Renderer;
@@ -24,10 +25,12 @@ struct selection {
   int64_t minTick = 0, maxTick = 0;
 };
 
-// Drawing colours and spacing, from the process-wide values.
+// Drawing colours and spacing: the theme's, as the grid uses them.
 struct editorStyle {
-  uint32_t colorBg1 = 0, colorBeat = 0, colorPlayPos = 0, colorSelect = 0;  // 0xRRGGBBAA
+  rgba colorBg1, colorBeat, colorPlayPos, colorSelect;
   int32_t margin = 6;
+
+  static editorStyle of(const theme& t) { return {t.bg1, t.beat, t.playPos, t.select, t.margin}; }
 };
 
 struct patternEditor {

@@ -13,10 +13,7 @@ namespace orel {
 
 namespace {
 
-void setColor(SDL_Renderer* r, uint32_t c) {
-  SDL_SetRenderDrawColor(r, static_cast<Uint8>(c >> 24), static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8),
-                         static_cast<Uint8>(c));
-}
+void setColor(SDL_Renderer* r, rgba c) { SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a); }
 
 void fill(SDL_Renderer* r, int32_t x, int32_t y, int32_t w, int32_t h) {
   SDL_Rect rc{x, y, w, h};

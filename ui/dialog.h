@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/geometry.h"
+#include "text/theme.h"
 #include "tuning/keysig_editor.h"
 #include "tuning/pitch.h"
 #include "ui/completion.h"
@@ -54,6 +55,7 @@ struct dialog {
   std::optional<std::vector<tabTarget>> targets;  // the completion list, if the prompt has one
   std::vector<tabTarget> curTargets;              // the entries matching the input, best first
   std::optional<keySigEditor> keySig;             // key-signature mode only
+  orel::theme theme;
 
   // Opens the dialog for a new purpose, replacing its whole state.
   void open(const std::string& text, int fieldSize, std::function<void(const std::string&)> onConfirm);

@@ -4,7 +4,6 @@
 
 #include <chrono>
 
-#include "app/globals.h"
 #include "text/printer.h"
 #include "ui/dialog.h"
 #include "ui/menu.h"
@@ -56,19 +55,19 @@ void dialog::draw(printer& p, SDL_Renderer* r) {
   SDL_RenderGetViewport(r, &view);
   vw = view.w;
   vh = view.h;
-  const int32_t m = globals::margin;
+  const int32_t m = theme.margin;
   dialogLayout l = layout(vw, vh, p.cell.w, p.cell.h, m);
 
-  setColor(r, globals::colorFg);
+  setColor(r, theme.fg);
   fill(r, l.box.x - 2, l.box.y - 2, l.box.w + 4, l.box.h + 4);
-  setColor(r, globals::colorBg1);
+  setColor(r, theme.bg1);
   fill(r, l.box.x, l.box.y, l.box.w, l.box.h);
 
   for (size_t k = 0; k < prompt.size(); k++) p.draw(r, prompt[k], l.linePositions[k].first, l.linePositions[k].second);
 
   if (size > 0) {
     int32_t x0 = vw / 2 - l.fieldWidth / 2;
-    setColor(r, globals::colorBg2);
+    setColor(r, theme.bg2);
     fill(r, x0 - m / 2, l.fieldY, l.fieldWidth + m, m + p.cell.h);
     std::string text = input;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

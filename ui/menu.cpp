@@ -60,7 +60,7 @@ void menuBar::init(const printer& p, const std::string& diskShortcutsPath, const
 
 void menuBar::layout(int32_t cellW, int32_t cellH) {
   int32_t x = 0;
-  for (auto& m : menus) x = m.init(cellW, cellH, margin, x);
+  for (auto& m : menus) x = m.init(cellW, cellH, theme.margin, x);
 }
 
 menuItem* menuBar::findItem(const std::string& menuLabel, const std::string& itemLabel) {

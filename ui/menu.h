@@ -10,6 +10,7 @@
 
 #include "platform/csv.h"
 #include "platform/geometry.h"
+#include "text/theme.h"
 
 union SDL_Event;
 struct SDL_Renderer;
@@ -45,7 +46,7 @@ struct menu {
 struct menuBar {
   std::vector<menu> menus;
   std::map<std::string, menuItem*> bindings;
-  int32_t margin = 6;
+  orel::theme theme;  // its margin spaces the layout
 
   bool shown() const;
   int32_t height() const { return menus.empty() ? 0 : menus.front().rect.h; }

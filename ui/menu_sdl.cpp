@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include "app/globals.h"
 #include "platform/version.h"
 #include "text/printer.h"
 #include "ui/menu.h"
@@ -33,7 +32,8 @@ void menuBar::draw(printer& p, SDL_Renderer* r) {
   if (menus.empty()) return;
   SDL_Rect view;
   SDL_RenderGetViewport(r, &view);
-  auto bg = globals::colorBg2;
+  const int32_t margin = theme.margin;
+  auto bg = theme.bg2;
   SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, bg.a);
   SDL_Rect bar{0, 0, view.w, menus.front().rect.h};
   SDL_RenderFillRect(r, &bar);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
 #include "platform/status.h"
 #include "text/printer.h"
 
@@ -49,10 +48,10 @@ void statusBar::draw(printer& p, SDL_Renderer* r, std::atomic<bool>& redraw) {
   (void)redraw;  // expiry is reported by pollExpiry from the main loop
   SDL_Rect view;
   SDL_RenderGetViewport(r, &view);
-  const int32_t m = globals::margin, W = p.cell.w, H = p.cell.h;
+  const int32_t m = theme.margin, W = p.cell.w, H = p.cell.h;
   int32_t y = view.h - (H + m);
   rect = {0, y - m, view.w, 2 * m + H};
-  auto bg = globals::colorBg2;
+  auto bg = theme.bg2;
   SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, bg.a);
   SDL_Rect bar{rect.x, rect.y, rect.w, rect.h};
   SDL_RenderFillRect(r, &bar);

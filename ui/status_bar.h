@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/geometry.h"
+#include "text/theme.h"
 
 struct SDL_Renderer;
 
@@ -21,6 +22,7 @@ struct statusBar {
   using clock = std::chrono::steady_clock;
 
   orel::rect rect;
+  orel::theme theme;
   std::vector<std::function<std::string()>> funcs;
   std::string msg;
   std::optional<clock::time_point> msgTime;  // none at start: long past

@@ -18,7 +18,7 @@ class GridDraw : public testing::fontTest {
     prn = *p;
     ed.song = s.get();
     ed.printer = &prn;
-    ed.style = {bg1, beat, playPos, select, 6};
+    ed.style = {rgba::fromU32(bg1), rgba::fromU32(beat), rgba::fromU32(playPos), rgba::fromU32(select), 6};
   }
   void TearDown() override { prn.destroy(); }
 

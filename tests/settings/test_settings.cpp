@@ -11,13 +11,7 @@
 namespace orel {
 namespace {
 
-settings builtinSettings() {
-  std::vector<std::string> warnings;
-  settings s;
-  s.applyRecords(*readCSV("config/settings.csv", true), [&](const std::string& w) { warnings.push_back(w); });
-  EXPECT_TRUE(warnings.empty());
-  return s;
-}
+using testing::builtinSettings;
 
 std::vector<std::string> apply(settings& s, const std::string& text) {
   std::vector<std::string> warnings;

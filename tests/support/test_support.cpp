@@ -8,7 +8,18 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "platform/csv.h"
+#include "settings/settings.h"
+
 namespace orel::testing {
+
+settings builtinSettings() {
+  settings s;
+  s.applyRecords(*readCSV("config/settings.csv", true), [](const std::string& w) { ADD_FAILURE() << w; });
+  return s;
+}
 
 std::string sourceDir() { return ORELUNE_SOURCE_DIR; }
 

@@ -5,6 +5,10 @@
 
 #include "song/song.h"
 
+namespace orel {
+struct settings;
+}
+
 namespace orel::testing {
 
 // An event of a kind with its data fields, all others zero.
@@ -20,6 +24,9 @@ inline trackEvent ev(int64_t tick, trackEventType type, double f = 0, uint8_t b1
   e.TextData = std::move(text);
   return e;
 }
+
+// The settings of the built-in config/settings.csv; a warning fails the test.
+settings builtinSettings();
 
 // The repository's source folder.
 std::string sourceDir();
