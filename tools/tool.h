@@ -14,6 +14,7 @@ struct command {
   std::string usage;  // the arguments, as shown by --help
   std::string help;   // one line
   std::function<int(const args&)> run;  // returns the exit status
+  std::string details = "";  // more paragraphs for COMMAND --help and the manual page, "\n\n" between
 };
 
 std::vector<command>& registry();

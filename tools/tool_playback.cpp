@@ -118,9 +118,17 @@ int runPorts(const args& a) {
 
 const registration exportReg({"export", "SONG OUT.mid [--bend N]",
                               "export a song as Standard MIDI Files, one per output; prints the files written",
-                              runExport});
+                              runExport,
+                              "A song that uses one output is written to OUT.mid; one that uses several "
+                              "outputs gets a file for each, the name followed by _0, _1 and so on. --bend N sets the "
+                              "pitch-bend range in semitones (0 to 127) that the retuning assumes; by "
+                              "default the setting PitchBendSemitones."});
 const registration playReg({"play", "SONG [--out LIST] [--from TICK]",
-                            "play a song in real time to MIDI output ports (as MidiOutPortNumber)", runPlay});
+                            "play a song in real time to MIDI output ports (as MidiOutPortNumber)", runPlay,
+                            "--out LIST chooses the output ports by their indices, separated by single "
+                            "spaces, as the setting MidiOutPortNumber does (orelune-tool ports lists them). "
+                            "--from TICK starts at a tick (960 per beat). The command ends when the song "
+                            "has played to its end."});
 const registration portsReg({"ports", "", "list the MIDI input and output ports", runPorts});
 
 }  // namespace

@@ -15,7 +15,9 @@ int runSettings(const args& a) {
   return 0;
 }
 
-const registration reg({"settings", "", "print the settings in force (warnings on standard error)", runSettings});
+const registration reg({"settings", "", "print the settings in force (warnings on standard error)", runSettings,
+                        "One \"Key, value\" line per setting: the built-in values, overridden by the "
+                        "installed defaults and then by config/settings.csv of the data tree."});
 
 }  // namespace
 }  // namespace orel::tool

@@ -31,7 +31,9 @@ int runResave(const args& a) {
   return 0;
 }
 
-const registration songReg({"song", "PATH", "print a song file's events: track, tick, type and display text", runSong});
+const registration songReg({"song", "PATH", "print a song file's events: track, tick, type and display text", runSong,
+                            "One line per event, its fields separated by tabs: the track index (from 0), "
+                            "the tick (960 per beat), the event type number and the text the editor shows."});
 const registration resaveReg({"resave", "IN OUT", "read a song file and write it again", runResave});
 
 }  // namespace

@@ -162,7 +162,12 @@ const registration regScala({"scala", "PATH",
                              "import a Scala scale file (with the .kbm of its name beside it) and print the keymap",
                              runScala});
 const registration regGenerate({"generate", "edo N X | rank2 PERIOD GEN N | iso FIRST SECOND",
-                                "generate a keymap and print it as CSV", runGenerate});
+                                "generate a keymap and print it as CSV", runGenerate,
+                                "edo N X: N equal divisions of X semitones. rank2 PERIOD GEN N: N notes "
+                                "of the generator GEN stacked within the period PERIOD. iso FIRST SECOND: "
+                                "an isomorphic layout, FIRST along a keyboard row and SECOND across the "
+                                "rows. Intervals are written as in the program's dialogs: 3/2, 7\\12, "
+                                "3.86 or @KEY of the default keymap."});
 
 }  // namespace
 }  // namespace orel::tool

@@ -149,12 +149,14 @@ class Program:
     """The program running in a working directory on a display."""
 
     def __init__(self, program, display, workdir, args=(), env=None, cwd=None):
-        """env adds to the environment; cwd (default: the work directory) is where it starts."""
+        """env adds to (or replaces in) the environment; cwd (default: the work directory) is where it starts."""
+        env_add = env
         self.display = display
         self.stderr_path = os.path.join(workdir.path, "stderr.txt")
         self.stderr_file = open(self.stderr_path, "wb")
         env = dict(display.env, **display.jack.env, ORELUNE_MIDI_API="jack",
-                   ORELUNE_MIDI_CLIENT_NAME=f"orelune-e2e-{os.getpid()}", **(env or {}))
+                   ORELUNE_MIDI_CLIENT_NAME=f"orelune-e2e-{os.getpid()}")
+        env.update(env_add or {})
         self.proc = subprocess.Popen([program, *args], cwd=cwd or workdir.path, env=env,
                                      stdout=subprocess.DEVNULL, stderr=self.stderr_file,
                                      preexec_fn=_die_with_parent)

@@ -1,0 +1,47 @@
+# Writes OUT, the manual page of orelune-tool, from the template IN: @COMMANDS@
+# becomes one entry per subcommand, made from what "TOOL NAME --help" prints, so
+# the page lists exactly the commands the tool has.
+execute_process(COMMAND ${TOOL} --help OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${TOOL} --help failed: ${status}")
+endif()
+string(REGEX MATCHALL "\n  [a-z][a-z0-9-]*" names "${listing}")
+
+# Text as roff: backslashes escaped, dashes as minus signs, no line starting with a control character.
+function(roff text out)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(entries "")
+foreach(entry ${names})
+  string(STRIP "${entry}" name)
+  execute_process(COMMAND ${TOOL} ${name} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${TOOL} ${name} --help failed: ${status}")
+  endif()
+  # "usage: orelune-tool NAME ARGS", a blank line, then paragraphs separated by blank lines.
+  string(REGEX MATCH "^usage: orelune-tool ${name}([^\n]*)\n\n(.*)$" matched "${help}")
+  if(NOT matched)
+    message(FATAL_ERROR "${TOOL} ${name} --help does not start with its usage line")
+  endif()
+  string(STRIP "${CMAKE_MATCH_1}" usage)
+  string(STRIP "${CMAKE_MATCH_2}" text)
+  roff("${usage}" usage)
+  roff("${text}" text)
+  string(REPLACE "\n\n" "\n.IP\n" text "${text}")
+  if(usage)
+    string(APPEND entries ".TP\n\\fB${name}\\fR \\fI${usage}\\fR\n${text}\n")
+  else()
+    string(APPEND entries ".TP\n.B ${name}\n${text}\n")
+  endif()
+endforeach()
+
+file(READ ${IN} page)
+string(REPLACE "@PROJECT_VERSION@" "${VERSION}" page "${page}")
+string(REPLACE "@COMMANDS@\n" "${entries}" page "${page}")
+file(WRITE ${OUT}.tmp "${page}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)
