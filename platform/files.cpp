@@ -43,7 +43,7 @@ result<size_t> inputFile::read(char* buf, size_t n) {
 
 result<std::string> readFile(const std::string& path) {
   auto file = inputFile::open(path);
-  if (!file) return file.err();
+  if (file.failed()) return file.err();
   std::string data;
   char buf[65536];
   for (;;) {
@@ -123,7 +123,6 @@ error writeAll(int fd, std::string_view data, const std::string& path) {
     }
     off += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) return osError("write", path, errno);
   return {};
 }
 
@@ -158,7 +157,7 @@ void removeStaleTemporaries(const std::string& dir, long maxAgeSeconds) {
   ::closedir(d);
 }
 
-error writeFileAtomic(const std::string& path, std::string_view data) {
+result<replacingFile> replacingFile::create(const std::string& path) {
   auto resolved = resolveLinks(path);
   if (!resolved) return resolved.err();
   const std::string& target = *resolved;
@@ -172,21 +171,50 @@ error writeFileAtomic(const std::string& path, std::string_view data) {
   std::string tmp;
   auto fd = createTemporary(target, exists ? 0600 : 0666, tmp);
   if (!fd) return fd.err();
-  auto fail = [&](error e) {
-    ::unlink(tmp.c_str());
-    ::close(*fd);
-    return e;
-  };
+  replacingFile file(path, target, std::move(tmp), *fd);
   if (exists) {
     // Only root may give a file away; a user may still keep the group.
     if (::fchown(*fd, old.st_uid, old.st_gid) != 0) (void)::fchown(*fd, static_cast<uid_t>(-1), old.st_gid);
-    if (::fchmod(*fd, old.st_mode & 07777) != 0) return fail(osError("write", path, errno));
+    if (::fchmod(*fd, old.st_mode & 07777) != 0) return osError("write", path, errno);
   }
-  if (error e = writeAll(*fd, data, path)) return fail(e);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(osError("rename", path, errno));
-  ::close(*fd);
-  removeStaleTemporaries(dirOf(target));
+  return file;
+}
+
+replacingFile::replacingFile(replacingFile&& o) noexcept
+    : path_(std::move(o.path_)), target_(std::move(o.target_)), tmp_(std::move(o.tmp_)), fd_(o.fd_) {
+  o.fd_ = -1;
+}
+
+replacingFile::~replacingFile() { discard(); }
+
+void replacingFile::discard() {
+  if (fd_ < 0) return;
+  ::unlink(tmp_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+}
+
+error replacingFile::commit() {
+  if (fd_ < 0) return osError("write", path_, EBADF);
+  error e;
+  if (::fsync(fd_) != 0 && errno != EINVAL) e = osError("write", path_, errno);
+  else if (::rename(tmp_.c_str(), target_.c_str()) != 0) e = osError("rename", path_, errno);
+  if (e.failed()) {
+    discard();
+    return e;
+  }
+  // Closed only after the rename, so the lock keeps a sweep away until then.
+  ::close(fd_);
+  fd_ = -1;
+  removeStaleTemporaries(dirOf(target_));
   return {};
+}
+
+error writeFileAtomic(const std::string& path, std::string_view data) {
+  auto file = replacingFile::create(path);
+  if (file.failed()) return file.err();
+  if (error e = writeAll(file->fd(), data, path); e.failed()) return e;
+  return file->commit();
 }
 
 }  // namespace orel

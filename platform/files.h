@@ -42,6 +42,30 @@ class inputFile {
 // old content: any atomic replacement gives it up.)
 error writeFileAtomic(const std::string& path, std::string_view data);
 
+// The replacing of writeFileAtomic for data written piece by piece: create makes the
+// temporary file (or refuses the path), the caller writes to fd(), and commit flushes
+// it and renames it over the target. Dropped without commit, the temporary file is
+// removed and the target stays as it was.
+class replacingFile {
+ public:
+  static result<replacingFile> create(const std::string& path);
+  replacingFile(replacingFile&& o) noexcept;
+  replacingFile& operator=(replacingFile&&) = delete;
+  ~replacingFile();
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  error commit();
+
+ private:
+  replacingFile(std::string path, std::string target, std::string tmp, int fd)
+      : path_(std::move(path)), target_(std::move(target)), tmp_(std::move(tmp)), fd_(fd) {}
+  void discard();
+
+  std::string path_, target_, tmp_;
+  int fd_ = -1;
+};
+
 // The temporary name used for a target ("NAME.tmp-" and six letters or digits),
 // and whether a directory entry has that form.
 bool isTemporaryName(std::string_view name);
