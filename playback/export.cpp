@@ -16,11 +16,16 @@ std::string appendToFilename(const std::string& path, const std::string& suffix)
   return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
-result<renderedSMF> renderSMF(song& s, int output, playerOptions options) {
-  smfWriter file;
+error polyphonyError(int64_t notes) {
+  return error(strprintf("polyphony limit exceeded by %lld note(s)", static_cast<long long>(notes)));
+}
+
+int64_t exportPlay(song& s, midiWriter& w, int output, playerOptions options,
+                   const std::function<void(const player&)>& watch) {
   // The export player's steps follow one another without waiting, all within handle().
-  auto p = newPlayer(s, {&file}, false, options);
+  auto p = newPlayer(s, {&w}, false, options);
   p->exportOutput = output;
+  if (watch) watch(*p);
   {
     std::lock_guard lock(s.mu);
     p->broadcastPitchBendRPN();
@@ -28,9 +33,15 @@ result<renderedSMF> renderSMF(song& s, int output, playerOptions options) {
   playerSignal start;
   start.typ = signalPlayFrom;
   p->handle(start);
+  return p->polyErrCount;
+}
+
+result<renderedSMF> renderSMF(song& s, int output, playerOptions options) {
+  smfWriter file;
+  int64_t polyErrors = exportPlay(s, file, output, options);
   file.endOfTrack();
   if (file.failure()) return file.failure();
-  return renderedSMF{file.fileBytes(), p->polyErrCount};
+  return renderedSMF{file.fileBytes(), polyErrors};
 }
 
 error exportSMF(song& s, const std::string& path, std::vector<std::string>* written, playerOptions options) {
@@ -52,8 +63,7 @@ error exportSMF(song& s, const std::string& path, std::vector<std::string>* writ
     if (!file) return why(file.err().text);
     if (error e = writeFileAtomic(name, file->bytes)) return e;
     if (written) written->push_back(name);
-    if (int64_t n = file->polyphonyErrors; n > 0)
-      return error(strprintf("polyphony limit exceeded by %lld note(s)", static_cast<long long>(n)));
+    if (int64_t n = file->polyphonyErrors; n > 0) return polyphonyError(n);
   }
   return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Export of a song as Standard MIDI Files, one per output the song uses.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,18 @@ struct renderedSMF {
 // Plays the song from tick 0 for one output index into a file in memory. A file
 // beyond the writer's limits (smfWriter::maxTrackBytes, maxTicks) is the error.
 result<renderedSMF> renderSMF(song& s, int output, playerOptions options = {});
+
+class midiWriter;
+
+// Plays the song from tick 0 without waiting into the writer, as the export of output
+// `output` does; `watch` is shown the player first (its lastEvtTick is the tick of each
+// message as it is written). Returns the notes that exceeded a channel range.
+// The caller must not hold the song's mutex, and nothing may change the song meanwhile.
+int64_t exportPlay(song& s, midiWriter& w, int output, playerOptions options,
+                   const std::function<void(const player&)>& watch = {});
+
+// "polyphony limit exceeded by %d note(s)"
+error polyphonyError(int64_t notes);
 
 // Plays the song from tick 0 into one file per used output: the path itself for
 // a single output, else the path with "_" and the output index appended. Each

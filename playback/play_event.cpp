@@ -7,6 +7,7 @@
 #include "platform/smf_writer.h"
 #include "playback/player.h"
 #include "playback/system_messages.h"
+#include "playback/tempo_map.h"
 
 namespace orel {
 namespace {
@@ -220,7 +221,7 @@ void player::playEventOn(const trackEvent& e, int ti) {
       break;
 
     case tempoChangeEvent:
-      bpm = e.FloatData != 0 ? e.FloatData : bpm * e.ByteData1 / e.ByteData2;
+      bpm = applyTempoChange(bpm, e);
       if (smfWriter* smf = w.asSMF()) {
         lastEvtTick = e.Tick;
         smf->tempo(bpm);

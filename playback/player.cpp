@@ -7,6 +7,7 @@
 #include "platform/realtime.h"
 #include "playback/step_timer.h"
 #include "playback/system_messages.h"
+#include "playback/tempo_map.h"
 #include "platform/smf_writer.h"
 
 namespace orel {
@@ -302,7 +303,7 @@ void player::determineVirtualChannelStates(int64_t t) {
         v.program = e.ByteData1 + 256u * e.ByteData2 + 65536u * e.ByteData3;
         break;
       case tempoChangeEvent:
-        bpm = e.FloatData != 0 ? e.FloatData : bpm * e.ByteData1 / e.ByteData2;
+        bpm = applyTempoChange(bpm, e);
         break;
       default:
         break;
