@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev librtmidi-dev
           zlib1g-dev nlohmann-json3-dev libutf8proc-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libfluidsynth-dev fluid-soundfont-gm nodejs npm)
+          libbenchmark-dev libfluidsynth-dev fluid-soundfont-gm libsndfile1-dev nodejs npm)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xauth xdotool jackd2 python3-mido clang libclang-rt-dev
              libgl1-mesa-dri x11-utils imagemagick timgm6mb-soundfont
