@@ -19,6 +19,7 @@
 #include "app/commands.h"
 #include "app/file_commands.h"
 #include "app/globals.h"
+#include "app/session_state.h"
 #include "app/midi_ports.h"
 #include "app/must.h"
 #include "editor/note_entry.h"
@@ -87,14 +88,15 @@ std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_G
 
 // Opens the song named on the command line as Open does, so that the outputs
 // and the insert commands' name lists follow the song's MIDI mode.
-void loadCommandLineSong(const std::string& path, song& s, patternEditor& ed, player& p, dialog& dlg) {
+void loadCommandLineSong(const std::string& path, song& s, patternEditor& ed, player& p, dialog& dlg,
+                         sessionState& session) {
   if (auto err = loadSongFile(path, s, ed, p)) {
     dlg.message(err.text);
     return;
   }
   statusf("Loaded %s.", path.c_str());
-  globals::saveFilename = baseName(path);
-  globals::exportFilename = replaceSuffix(globals::saveFilename, ".orel", ".mid");
+  session.saveFilename = baseName(path);
+  session.exportFilename = replaceSuffix(session.saveFilename, ".orel", ".mid");
 }
 
 }  // namespace
@@ -196,9 +198,8 @@ int runApp(int argc, char** argv) {
   blinkTask blink(dlg, redraw);
 
   // 18-19. Menus with their shortcuts; the status bar.
-  globals::running = true;
-  globals::keyjazz = false;
-  commandTargets targets{dlg, sng, editor, &pl, ports->driver.get(), &percKeymap};
+  sessionState session;
+  commandTargets targets{dlg, sng, editor, session, &pl, ports->driver.get(), &percKeymap};
   menuBar bar;
   bar.theme = look;
   bar.menus = buildCommandTable(targets);
@@ -212,17 +213,17 @@ int runApp(int argc, char** argv) {
           [&sng] { return std::string("Mode: ") + midiModeName(sng.MidiMode); },
           [&sng] { return "Keymap: " + sng.Keymap->Name; },
           [&editor] { return std::string(editor.followSong ? "Follow" : ""); },
-          [] { return std::string(globals::keyjazz ? "Keyjazz" : ""); },
+          [&session] { return std::string(session.keyjazz ? "Keyjazz" : ""); },
       },
       cfg.MessageDuration);
   status.theme = look;
 
   // 20. The song named on the command line.
-  if (cl.songPath) loadCommandLineSong(*cl.songPath, sng, editor, pl, dlg);
+  if (cl.songPath) loadCommandLineSong(*cl.songPath, sng, editor, pl, dlg, session);
 
   // 21. The main loop.
   const auto period = std::chrono::milliseconds(1000 / refreshRate);
-  while (globals::running) {
+  while (session.running) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       redraw = true;
@@ -247,8 +248,8 @@ int runApp(int argc, char** argv) {
           if (dlg.shown) {
             dlg.keyboardEvent(e);
           } else if (!bar.keyboardEvent(e)) {
-            keymapKeyboardEvent(*sng.Keymap, e, editor, globals::keyjazz);
-            keymapKeyboardEvent(*percKeymap, e, editor, globals::keyjazz);
+            keymapKeyboardEvent(*sng.Keymap, e, editor, session.keyjazz);
+            keymapKeyboardEvent(*percKeymap, e, editor, session.keyjazz);
           }
           break;
         case SDL_TEXTINPUT:
@@ -258,17 +259,17 @@ int runApp(int argc, char** argv) {
           if (!dlg.shown) editor.mouseWheel(e);
           break;
         case SDL_QUIT:
-          globals::running = false;
+          session.running = false;
           break;
         default:
           break;
       }
-      if (!globals::running) break;
+      if (!session.running) break;
     }
 
     drainMidiInput(ports->inputQueue,
                    {[&dlg] { return dlg.shown.load(); }, [&dlg](const midiBytes& m) { dlg.midiEvent(m); },
-                    [&](const midiBytes& m) { keymapMidiEvent(*sng.Keymap, m, editor, globals::keyjazz); },
+                    [&](const midiBytes& m) { keymapMidiEvent(*sng.Keymap, m, editor, session.keyjazz); },
                     [&redraw] { redraw = true; }});
 
     // The key that opened a dialog in this pass is not typed into it.

@@ -2,10 +2,10 @@
 
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
-#include "app/globals.h"
 #include "app/insert_commands.h"
 #include "app/keymap_commands.h"
 #include "app/midi_ports.h"
+#include "app/session_state.h"
 #include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "playback/player.h"
@@ -44,11 +44,11 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
 
   std::vector<menu> menus;
   menus.push_back(makeMenu("File", {
-      {"New", false, [&t, pl] { if (pl) dialogNew(t.dlg, t.sng, t.editor, *pl); }},
-      {"Open...", false, [&t, pl] { if (pl) dialogOpen(t.dlg, t.sng, t.editor, *pl); }},
-      {"Save as...", false, [&t] { dialogSaveAs(t.dlg, t.sng); }},
-      {"Export MIDI...", false, [&t, pl] { if (pl) dialogExportMidi(t.dlg, t.sng, *pl); }},
-      {"Quit", false, [] { globals::running = false; }},
+      {"New", false, [&t, pl] { if (pl) dialogNew(t.dlg, t.state, t.sng, t.editor, *pl); }},
+      {"Open...", false, [&t, pl] { if (pl) dialogOpen(t.dlg, t.state, t.sng, t.editor, *pl); }},
+      {"Save as...", false, [&t] { dialogSaveAs(t.dlg, t.state, t.sng); }},
+      {"Export MIDI...", false, [&t, pl] { if (pl) dialogExportMidi(t.dlg, t.state, t.sng, *pl); }},
+      {"Quit", false, [&t] { t.state.running = false; }},
   }));
   menus.push_back(makeMenu("Play", {
       {"From start", false, [pl] { sendToPlayer(pl, signalPlayFrom, 0); }},
@@ -101,7 +101,7 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Vary...", false, [&d, &ed] { dialogVary(d, ed); }},
   }));
   menus.push_back(makeMenu("Status", {
-      {"Toggle keyjazz", false, [] { globals::keyjazz = !globals::keyjazz; }},
+      {"Toggle keyjazz", false, [&t] { t.state.keyjazz = !t.state.keyjazz; }},
       {"Decrease octave", true, [&ed] { ed.modifyRefPitch(-12); }},
       {"Increase octave", true, [&ed] { ed.modifyRefPitch(12); }},
       {"Capture root pitch", false, [&ed] { ed.captureRefPitch(); }},

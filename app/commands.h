@@ -15,6 +15,7 @@ struct song;
 struct patternEditor;
 struct player;
 struct keymap;
+struct sessionState;
 class midiDriver;
 
 // The long-lived objects the actions work on; owned by the entry routine.
@@ -22,6 +23,7 @@ struct commandTargets {
   dialog& dlg;
   song& sng;
   patternEditor& editor;
+  sessionState& state;
   player* play = nullptr;         // absent only in tests
   midiDriver* driver = nullptr;   // absent when no MIDI system could be opened
   std::shared_ptr<keymap>* percKeymap = nullptr;

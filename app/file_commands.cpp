@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/globals.h"
+#include "app/session_state.h"
 #include "editor/patedit.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -45,8 +45,8 @@ error loadSongFile(const std::string& path, song& s, patternEditor& ed, player& 
   return {};
 }
 
-void dialogNew(dialog& d, song& s, patternEditor& ed, player& p) {
-  d.askYesNo("Create new song? (y/n)", [&s, &ed, &p] {
+void dialogNew(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p) {
+  d.askYesNo("Create new song? (y/n)", [&ss, &s, &ed, &p] {
     p.stop();
     p.signal.send({.typ = signalResetVirtual});
     auto fresh = newSong(s.Keymap);
@@ -55,45 +55,45 @@ void dialogNew(dialog& d, song& s, patternEditor& ed, player& p) {
       s.replaceContents(std::move(*fresh));
     }
     ed.reset();
-    globals::saveFilename.clear();
-    globals::exportFilename.clear();
+    ss.saveFilename.clear();
+    ss.exportFilename.clear();
   });
 }
 
-void dialogOpen(dialog& d, song& s, patternEditor& ed, player& p) {
-  d.getPath("Load song:", "saves", ".orel", true, [&d, &s, &ed, &p](const std::string& answer) {
+void dialogOpen(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p) {
+  d.getPath("Load song:", "saves", ".orel", true, [&d, &ss, &s, &ed, &p](const std::string& answer) {
     std::string name = addSuffixIfMissing(answer, ".orel");
     if (auto err = loadSongFile(joinTreePath({"saves", name}), s, ed, p)) return d.message(err.text);
-    globals::saveFilename = name;
-    globals::exportFilename = replaceSuffix(name, ".orel", ".mid");
+    ss.saveFilename = name;
+    ss.exportFilename = replaceSuffix(name, ".orel", ".mid");
   });
 }
 
-void dialogSaveAs(dialog& d, song& s) {
-  d.getPath("Save song as:", "saves", ".orel", false, [&d, &s](const std::string& answer) {
+void dialogSaveAs(dialog& d, sessionState& ss, song& s) {
+  d.getPath("Save song as:", "saves", ".orel", false, [&d, &ss, &s](const std::string& answer) {
     std::string name = addSuffixIfMissing(answer, ".orel");
-    globals::saveFilename = name;
-    if (globals::exportFilename.empty()) globals::exportFilename = replaceSuffix(name, ".orel", ".mid");
+    ss.saveFilename = name;
+    if (ss.exportFilename.empty()) ss.exportFilename = replaceSuffix(name, ".orel", ".mid");
     makeTreeDir("saves");
     std::string data;
     if (auto err = s.write(data)) return d.message(err.text);
     if (auto err = writeFileAtomic(joinTreePath({"saves", name}), data)) return d.message(err.text);
     statusf("Wrote %s.", name.c_str());
   });
-  presetInput(d, globals::saveFilename);
+  presetInput(d, ss.saveFilename);
 }
 
-void dialogExportMidi(dialog& d, song& s, player& p) {
-  d.getPath("Export song as:", "exports", ".mid", false, [&d, &s, &p](const std::string& answer) {
+void dialogExportMidi(dialog& d, sessionState& ss, song& s, player& p) {
+  d.getPath("Export song as:", "exports", ".mid", false, [&d, &ss, &s, &p](const std::string& answer) {
     std::string name = addSuffixIfMissing(answer, ".mid");
-    globals::exportFilename = name;
-    if (globals::saveFilename.empty()) globals::saveFilename = replaceSuffix(name, ".mid", ".orel");
+    ss.exportFilename = name;
+    if (ss.saveFilename.empty()) ss.saveFilename = replaceSuffix(name, ".mid", ".orel");
     p.stop();
     makeTreeDir("exports");
     if (auto err = exportSMF(s, joinTreePath({"exports", name}), nullptr, p.options)) return d.message(err.text);
     statusf("Wrote %s.", name.c_str());
   });
-  presetInput(d, globals::exportFilename);
+  presetInput(d, ss.exportFilename);
 }
 
 }  // namespace orel

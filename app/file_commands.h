@@ -11,15 +11,17 @@ struct dialog;
 struct song;
 struct patternEditor;
 struct player;
+struct sessionState;
 
 // Reads the song file at the path into the song as Open does: once the file is
 // read from disk playback stops; after a successful decode the editor is reset and
 // the outputs get the system-on messages of the song's mode and the bend range.
 error loadSongFile(const std::string& path, song& s, patternEditor& ed, player& p);
 
-void dialogNew(dialog& d, song& s, patternEditor& ed, player& p);
-void dialogOpen(dialog& d, song& s, patternEditor& ed, player& p);
-void dialogSaveAs(dialog& d, song& s);
-void dialogExportMidi(dialog& d, song& s, player& p);
+// Each remembers the file names in the session state that the next ones offer.
+void dialogNew(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p);
+void dialogOpen(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p);
+void dialogSaveAs(dialog& d, sessionState& ss, song& s);
+void dialogExportMidi(dialog& d, sessionState& ss, song& s, player& p);
 
 }  // namespace orel

@@ -1,9 +1,7 @@
 #pragma once
 // Process-wide values, set once at start-up from the settings and read by many parts.
 
-#include <atomic>
 #include <cstdint>
-#include <string>
 
 namespace orel {
 
@@ -14,10 +12,6 @@ struct settings;
 namespace globals {
 
 inline midiInputChannels midiInputChannelMode = midiInputChannels::ignore;
-inline std::atomic<bool> running{true};
-inline bool keyjazz = false;
-// The names offered by the file commands; empty at start.
-inline std::string saveFilename, exportFilename;
 
 }  // namespace globals
 

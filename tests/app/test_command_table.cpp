@@ -3,7 +3,7 @@
 #include <set>
 
 #include "app/commands.h"
-#include "app/globals.h"
+#include "app/session_state.h"
 #include "editor/patedit.h"
 #include "ui/dialog.h"
 
@@ -30,7 +30,8 @@ class CommandTable : public ::testing::Test {
   std::unique_ptr<song> s = newSong();
   patternEditor ed;
   dialog d;
-  commandTargets targets{d, *s, ed};
+  sessionState state;
+  commandTargets targets{d, *s, ed, state};
   menuBar bar;
 };
 
@@ -62,9 +63,8 @@ TEST_F(CommandTable, MenusItemsAndDefaultShortcuts) {
 }
 
 TEST_F(CommandTable, StatusCommandsWork) {
-  globals::keyjazz = false;
   EXPECT_TRUE(bar.keyPressed("Escape", false, true));
-  EXPECT_TRUE(globals::keyjazz);
+  EXPECT_TRUE(state.keyjazz);
   EXPECT_TRUE(bar.keyPressed("Ctrl+=", false, false));
   EXPECT_TRUE(bar.keyPressed("Ctrl+=", true, false));  // repeats
   EXPECT_EQ(ed.division, 6);
@@ -75,11 +75,9 @@ TEST_F(CommandTable, StatusCommandsWork) {
   EXPECT_TRUE(bar.keyPressed("Ctrl+D", false, false));
   EXPECT_TRUE(d.shown);
   EXPECT_EQ(d.prompt.front(), "Division:");
-  globals::running = true;
+  EXPECT_TRUE(state.running);
   bar.keyPressed("Ctrl+Q", false, false);
-  EXPECT_FALSE(globals::running);
-  globals::running = true;
-  globals::keyjazz = false;
+  EXPECT_FALSE(state.running);
 }
 
 }  // namespace

@@ -6,14 +6,14 @@
 #include <thread>
 
 #include "app/file_commands.h"
-#include "app/globals.h"
+#include "app/session_state.h"
 #include "editor/patedit.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "playback/player.h"
+#include "support/dialog_driver.h"
 #include "support/test_support.h"
 #include "tuning/keymap.h"
-#include "support/dialog_driver.h"
 #include "ui/dialog.h"
 
 namespace orel {
@@ -35,8 +35,6 @@ class FileCommands : public ::testing::Test {
     p = newPlayer(*s, {}, true);
     ed.playerSignals = &p->signal;
     playerThread = std::thread([this] { p->run(); });
-    globals::saveFilename.clear();
-    globals::exportFilename.clear();
     while (statusQueue().tryPop()) {
     }
   }
@@ -54,33 +52,34 @@ class FileCommands : public ::testing::Test {
   std::unique_ptr<song> s = newSong();
   patternEditor ed;
   dialog d;
+  sessionState ss;
   std::unique_ptr<player> p;
   std::thread playerThread;
 };
 
 TEST_F(FileCommands, SaveAsWritesIntoSavesAndRemembersNames) {
   addNote();
-  dialogSaveAs(d, *s);
+  dialogSaveAs(d, ss, *s);
   EXPECT_EQ(d.input, "");
   d.keyPressed(keyReturn, false);  // an empty name is refused
   EXPECT_TRUE(d.shown);
   answer("mix");
   EXPECT_TRUE(fs::exists(dir + "/saves/mix.orel"));
   EXPECT_EQ(statusQueue().tryPop(), "Wrote mix.orel.");
-  EXPECT_EQ(globals::saveFilename, "mix.orel");
-  EXPECT_EQ(globals::exportFilename, "mix.mid");
+  EXPECT_EQ(ss.saveFilename, "mix.orel");
+  EXPECT_EQ(ss.exportFilename, "mix.mid");
 
-  dialogSaveAs(d, *s);
+  dialogSaveAs(d, ss, *s);
   EXPECT_EQ(d.input, "mix.orel");  // the remembered name is offered
-  globals::exportFilename.clear();
+  ss.exportFilename.clear();
   answer("Mix.OREL");
   EXPECT_TRUE(fs::exists(dir + "/saves/Mix.OREL"));
-  EXPECT_EQ(globals::exportFilename, "Mix.OREL");
+  EXPECT_EQ(ss.exportFilename, "Mix.OREL");
 
-  dialogSaveAs(d, *s);
+  dialogSaveAs(d, ss, *s);
   answer("no/such/dir/take");
   EXPECT_NE(shownMessage().find("No such file or directory"), std::string::npos) << shownMessage();
-  EXPECT_EQ(globals::saveFilename, "no/such/dir/take.orel");
+  EXPECT_EQ(ss.saveFilename, "no/such/dir/take.orel");
 }
 
 TEST_F(FileCommands, OpenTakesTheBestCompletionAndFailsSafely) {
@@ -94,49 +93,49 @@ TEST_F(FileCommands, OpenTakesTheBestCompletionAndFailsSafely) {
 
   auto fresh = newSong(s->Keymap);
   s->replaceContents(std::move(*fresh));
-  dialogOpen(d, *s, ed, *p);
+  dialogOpen(d, ss, *s, ed, *p);
   answer("tak");
   EXPECT_FALSE(d.shown) << shownMessage();
   ASSERT_EQ(s->Tracks[0]->Events.size(), 1u);
-  EXPECT_EQ(globals::saveFilename.substr(0, 4), "take");
-  EXPECT_EQ(globals::exportFilename, globals::saveFilename.substr(0, 5) + ".mid");
+  EXPECT_EQ(ss.saveFilename.substr(0, 4), "take");
+  EXPECT_EQ(ss.exportFilename, ss.saveFilename.substr(0, 5) + ".mid");
 
-  std::string before = globals::saveFilename;
-  dialogOpen(d, *s, ed, *p);
+  std::string before = ss.saveFilename;
+  dialogOpen(d, ss, *s, ed, *p);
   answer("junk.orel");
   EXPECT_FALSE(shownMessage().empty());
   EXPECT_EQ(s->Tracks[0]->Events.size(), 1u);  // the song stays
-  EXPECT_EQ(globals::saveFilename, before);
+  EXPECT_EQ(ss.saveFilename, before);
 
-  dialogOpen(d, *s, ed, *p);
+  dialogOpen(d, ss, *s, ed, *p);
   answer("missing");
   EXPECT_NE(shownMessage().find("missing.orel"), std::string::npos);
 }
 
 TEST_F(FileCommands, NewAsksFirst) {
   addNote();
-  globals::saveFilename = "a.orel";
-  dialogNew(d, *s, ed, *p);
+  ss.saveFilename = "a.orel";
+  dialogNew(d, ss, *s, ed, *p);
   EXPECT_EQ(d.prompt.front(), "Create new song? (y/n)");
   d.keyPressed(keyEscape, false);
   EXPECT_EQ(s->Tracks[0]->Events.size(), 1u);
-  dialogNew(d, *s, ed, *p);
+  dialogNew(d, ss, *s, ed, *p);
   d.keyPressed('y', false);
   EXPECT_TRUE(s->Tracks[0]->Events.empty());
   EXPECT_EQ(s->Tracks.size(), 4u);
   EXPECT_EQ(s->Keymap->Name, "12edo-trad");  // the keymap stays
   EXPECT_EQ(ed.historyIndex, -1);
-  EXPECT_TRUE(globals::saveFilename.empty());
+  EXPECT_TRUE(ss.saveFilename.empty());
 }
 
 TEST_F(FileCommands, ExportWritesIntoExports) {
   addNote();
-  dialogExportMidi(d, *s, *p);
+  dialogExportMidi(d, ss, *s, *p);
   answer("demo");
   EXPECT_TRUE(fs::exists(dir + "/exports/demo.mid")) << shownMessage();
   EXPECT_EQ(statusQueue().tryPop(), "Wrote demo.mid.");
-  EXPECT_EQ(globals::saveFilename, "demo.orel");
-  dialogSaveAs(d, *s);
+  EXPECT_EQ(ss.saveFilename, "demo.orel");
+  dialogSaveAs(d, ss, *s);
   EXPECT_EQ(d.input, "demo.orel");
 }
 
