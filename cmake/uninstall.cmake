@@ -21,7 +21,8 @@ foreach(f ${files})
   list(APPEND dirs "${d}")
 endforeach()
 
-# Directories named after Orelune (share/orelune/..., share/doc/orelune) go when empty, deepest first.
+# Directories named after Orelune (share/orelune/..., share/doc/orelune) go when
+# empty, deepest first; rmdir refuses any that still hold something.
 list(REMOVE_DUPLICATES dirs)
 list(SORT dirs ORDER DESCENDING)
 foreach(d ${dirs})

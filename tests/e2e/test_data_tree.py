@@ -30,7 +30,7 @@ def tree_created(args, display):
     fails, and the message is kept in the tree, not in the working directory."""
     work = harness.Workdir(args.source, font=False, config=False)
     chosen, ignored = work.file("mine"), work.file("not-this")
-    prog = harness.Program(args.program, display, work, args=["--data", chosen], env={"ORELUNE_DATA": ignored})
+    prog = harness.Program(args.program, display, work, args=["--data", chosen], env={"ORELUNE_DATA": ignored, "SDL_AUDIODRIVER": "dummy"})
     try:
         assert prog.wait() == 1, prog.stderr()
         for d in ("saves", "exports", os.path.join("config", "keymaps")):
@@ -51,7 +51,7 @@ def tree_created(args, display):
     os.makedirs(os.path.join(tree, "config"))
     with open(os.path.join(tree, "config", "settings.csv"), "w") as f:
         f.write("WindowWidth, 700\n")
-    prog = harness.Program(args.program, display, work, env={"ORELUNE_DATA": tree})
+    prog = harness.Program(args.program, display, work, env={"ORELUNE_DATA": tree, "SDL_AUDIODRIVER": "dummy"})
     try:
         win = prog.wait_for_window()
         geometry = display.xdotool("getwindowgeometry", "--shell", str(win)).stdout

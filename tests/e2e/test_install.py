@@ -54,8 +54,8 @@ def first_start(prefix, work, display):
     tree = os.path.join(home, ".local/share/orelune")
     # An installed default that differs from the built-in one shows it is read.
     with open(os.path.join(prefix, "share/orelune/config/settings.csv"), "a") as f:
-        f.write("WindowWidth, 900\r\n")
-    env = {"HOME": home, "XDG_DATA_HOME": "", "ORELUNE_DATA": ""}
+        f.write("WindowWidth, 900\r\nMidiOutPortNumber, -1\r\n")
+    env = {"HOME": home, "XDG_DATA_HOME": "", "ORELUNE_DATA": "", "SDL_AUDIODRIVER": "dummy"}
     prog = harness.Program(os.path.join(prefix, "bin/orelune"), display, work, env=env, cwd=elsewhere)
     try:
         win = prog.wait_for_window()
@@ -64,7 +64,7 @@ def first_start(prefix, work, display):
         for d in ("saves", "exports", "config/keymaps"):
             assert os.path.isdir(os.path.join(tree, d)), d
         time.sleep(0.5)
-        keys(display, "Escape", "q", "ctrl+s")
+        keys(display, "q", "ctrl+s")
         time.sleep(0.3)
         display.xdotool("type", "--delay", "60", "first")
         keys(display, "Return")
