@@ -22,6 +22,7 @@ def parse_args():
     p.add_argument("--program", required=True)
     p.add_argument("--tool", required=True)
     p.add_argument("--source", required=True)
+    p.add_argument("--out", help="where a script that makes files (pictures) puts them")
     return p.parse_args()
 
 
