@@ -12,6 +12,7 @@
 #include "playback/export.h"
 #include "playback/player.h"
 #include "song/song.h"
+#include "song/song_file.h"
 #include "tuning/keymap.h"
 #include "ui/dialog.h"
 
@@ -33,12 +34,12 @@ void presetInput(dialog& d, const std::string& name) {
 
 }  // namespace
 
-error loadSongFile(const std::string& path, song& s, patternEditor& ed, player& p) {
-  auto data = readFile(path);
-  if (!data) return data.err();
+error loadSongFile(const std::string& path, song& s, patternEditor& ed, player& p, const std::string& shownName) {
+  auto file = openSongFile(path, shownName);
+  if (!file) return file.err();
   p.stop();
   p.signal.send({.typ = signalResetVirtual});
-  if (auto err = s.read(*data)) return err;
+  if (auto err = readSongFile(s, *file, shownName)) return err;
   ed.reset();
   p.signal.send({.typ = signalSystemOn});
   p.signal.send({.typ = signalBendRPN});
@@ -63,7 +64,8 @@ void dialogNew(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& 
 void dialogOpen(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p) {
   d.getPath("Load song:", "saves", ".orel", true, [&d, &ss, &s, &ed, &p](const std::string& answer) {
     std::string name = addSuffixIfMissing(answer, ".orel");
-    if (auto err = loadSongFile(joinTreePath({"saves", name}), s, ed, p)) return d.message(err.text);
+    if (auto err = loadSongFile(joinTreePath({"saves", name}), s, ed, p, joinPath({"saves", name})))
+      return d.message(err.text);
     ss.saveFilename = name;
     ss.exportFilename = replaceSuffix(name, ".orel", ".mid");
   });

@@ -14,9 +14,10 @@ struct player;
 struct sessionState;
 
 // Reads the song file at the path into the song as Open does: once the file is
-// read from disk playback stops; after a successful decode the editor is reset and
-// the outputs get the system-on messages of the song's mode and the bend range.
-error loadSongFile(const std::string& path, song& s, patternEditor& ed, player& p);
+// open playback stops; after a successful decode the editor is reset and the
+// outputs get the system-on messages of the song's mode and the bend range.
+// Messages name the file as shown (the path when no name is given).
+error loadSongFile(const std::string& path, song& s, patternEditor& ed, player& p, const std::string& shownName = "");
 
 // Each remembers the file names in the session state that the next ones offer.
 void dialogNew(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p);

@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace orel {
 
@@ -10,6 +12,7 @@ namespace {
 
 // zlib counts in 32-bit units; feed it at most this much at a time.
 constexpr size_t chunkLimit = 1u << 30;
+constexpr size_t inputChunk = 1u << 16;
 
 std::string zlibMessage(const z_stream& z, int code, const char* fallback) {
   if (z.msg) return std::string("zlib: ") + z.msg;
@@ -48,49 +51,103 @@ error zlibCompress(std::string_view data, std::string& sink) {
   return {};
 }
 
-result<std::string> zlibDecompress(std::string_view source, size_t maxSize) {
-  if (source.size() < 2) return error("unexpected EOF");
-  // The two header bytes: deflate method, a window of at most 32 KiB, a valid check value.
-  unsigned cmf = static_cast<unsigned char>(source[0]), flg = static_cast<unsigned char>(source[1]);
-  if ((cmf & 0x0f) != 8 || (cmf >> 4) > 7 || ((cmf << 8) | flg) % 31 != 0 || (flg & 0x20))
-    return error("zlib: invalid header");
-
+struct zlibReader::state {
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) return error("zlib: cannot start the decompressor");
-  std::string out;
-  size_t consumed = 0;
-  int code = Z_OK;
-  std::string chunk(1 << 16, '\0');
-  while (code != Z_STREAM_END) {
-    if (z.avail_in == 0) {
-      if (consumed == source.size()) {
-        inflateEnd(&z);
-        return error("unexpected EOF");
-      }
-      size_t n = std::min(source.size() - consumed, chunkLimit);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.data() + consumed));
-      z.avail_in = static_cast<uInt>(n);
-      consumed += n;
+  bool started = false, ended = false, sourceEnded = false;
+  std::vector<char> in = std::vector<char>(inputChunk);
+};
+
+zlibReader::zlibReader(byteSource source) : source_(std::move(source)), st_(std::make_unique<state>()) {}
+
+zlibReader::~zlibReader() {
+  if (st_->started) inflateEnd(&st_->z);
+}
+
+result<size_t> zlibReader::fail(fault f, std::string text) {
+  fault_ = f;
+  err_ = error(std::move(text));
+  return err_;
+}
+
+result<size_t> zlibReader::read(char* buf, size_t n) {
+  if (fault_ != fault::none) return err_;
+  state& s = *st_;
+  z_stream& z = s.z;
+  if (s.ended || n == 0) return size_t(0);
+  auto refill = [&]() -> error {
+    auto got = source_(s.in.data(), s.in.size());
+    if (!got) return got.err();
+    if (*got == 0) s.sourceEnded = true;
+    z.next_in = reinterpret_cast<Bytef*>(s.in.data());
+    z.avail_in = static_cast<uInt>(*got);
+    return {};
+  };
+  if (!s.started) {
+    // The two header bytes: deflate method, a window of at most 32 KiB, a valid check value.
+    while (z.avail_in < 2 && !s.sourceEnded) {
+      size_t have = z.avail_in;
+      if (have) s.in[0] = static_cast<char>(*z.next_in);
+      auto got = source_(s.in.data() + have, s.in.size() - have);
+      if (!got) return fail(fault::source, got.err().text);
+      if (*got == 0) s.sourceEnded = true;
+      z.next_in = reinterpret_cast<Bytef*>(s.in.data());
+      z.avail_in = static_cast<uInt>(have + *got);
     }
-    z.next_out = reinterpret_cast<Bytef*>(chunk.data());
-    z.avail_out = static_cast<uInt>(chunk.size());
-    code = inflate(&z, Z_NO_FLUSH);
+    if (z.avail_in == 0) return fail(fault::empty, "unexpected EOF");
+    if (z.avail_in < 2) return fail(fault::truncated, "unexpected EOF");
+    unsigned cmf = z.next_in[0], flg = z.next_in[1];
+    if ((cmf & 0x0f) != 8 || (cmf >> 4) > 7 || ((cmf << 8) | flg) % 31 != 0 || (flg & 0x20))
+      return fail(fault::notZlib, "zlib: invalid header");
+    Bytef* next = z.next_in;
+    uInt avail = z.avail_in;
+    if (inflateInit(&z) != Z_OK) return fail(fault::damaged, "zlib: cannot start the decompressor");
+    z.next_in = next;
+    z.avail_in = avail;
+    s.started = true;
+  }
+  z.next_out = reinterpret_cast<Bytef*>(buf);
+  z.avail_out = static_cast<uInt>(std::min(n, chunkLimit));
+  while (z.avail_out == std::min(n, chunkLimit)) {
+    if (z.avail_in == 0) {
+      if (s.sourceEnded) return fail(fault::truncated, "unexpected EOF");
+      if (error e = refill()) return fail(fault::source, e.text);
+      if (s.sourceEnded) return fail(fault::truncated, "unexpected EOF");
+    }
+    int code = inflate(&z, Z_NO_FLUSH);
+    if (code == Z_STREAM_END) {
+      s.ended = true;
+      break;
+    }
     if (code == Z_NEED_DICT || code == Z_DATA_ERROR || code == Z_MEM_ERROR || code == Z_STREAM_ERROR) {
       std::string msg = zlibMessage(z, code, "zlib: corrupt stream");
       if (code == Z_DATA_ERROR && z.msg && std::string_view(z.msg) == "incorrect data check")
         msg = "zlib: invalid checksum";
-      inflateEnd(&z);
-      return error(msg);
+      return fail(fault::damaged, msg);
     }
-    size_t produced = chunk.size() - z.avail_out;
-    if (out.size() + produced > maxSize) {
-      inflateEnd(&z);
-      return error("zlib: content too large");
-    }
-    out.append(chunk.data(), produced);
   }
-  inflateEnd(&z);
-  return out;
+  return std::min(n, chunkLimit) - z.avail_out;
+}
+
+byteSource memorySource(std::string_view data) {
+  return [data](char* buf, size_t n) mutable -> result<size_t> {
+    size_t k = std::min(n, data.size());
+    std::memcpy(buf, data.data(), k);
+    data.remove_prefix(k);
+    return k;
+  };
+}
+
+result<std::string> zlibDecompress(std::string_view source, size_t maxSize) {
+  zlibReader reader(memorySource(source));
+  std::string out;
+  std::string chunk(1 << 16, '\0');
+  for (;;) {
+    auto n = reader.read(chunk.data(), chunk.size());
+    if (!n) return n.err();
+    if (*n == 0) return out;
+    if (out.size() + *n > maxSize) return error("zlib: content too large");
+    out.append(chunk.data(), *n);
+  }
 }
 
 }  // namespace orel

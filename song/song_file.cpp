@@ -1,36 +1,74 @@
 #include "song/song_file.h"
 
 #include <mutex>
+#include <new>
 
-#include "platform/files.h"
-#include "platform/zlib_stream.h"
 #include "song/event_text.h"
 #include "tuning/keymap.h"
 
 namespace orel {
 
 error song::write(std::string& sink) {
+  songSize size;
   {
     // The stored interval always agrees with the exact pitch.
     std::lock_guard lock(mu);
     if (Keymap)
       for (auto& k : Keymap->Items)
         if (k.PitchSrc) k.Interval = k.PitchSrc->semitones();
+    size = measureSong(*this);
   }
-  std::string text;
-  if (auto err = encodeSongJSON(*this, text)) return err;
-  return zlibCompress(text, sink);
+  // A song past the limits would not open again.
+  if (std::string why = overLimit(size); !why.empty())
+    return error("The song is too large to save: it holds " + why + ", the most a song may hold");
+  try {
+    std::string text;
+    if (auto err = encodeSongJSON(*this, text)) return err;
+    if (text.size() > defaultSongLimits.contentBytes)
+      return error("The song is too large to save: it needs more than " + describeContentLimit());
+    return zlibCompress(text, sink);
+  } catch (const std::bad_alloc&) {
+    return error("There is not enough memory to save the song");
+  }
+}
+
+songReadFailure readSong(song& s, const byteSource& source, const songLimits& limits) {
+  zlibReader zlib(source);
+  byteSource content = [&zlib](char* buf, size_t n) { return zlib.read(buf, n); };
+  song decoded;
+  songReadFailure failed;
+  try {
+    failed = decodeSongJSON(content, decoded, limits);
+    // The rest of the stream is read too, for its checksum, but not kept.
+    char rest[4096];
+    uint64_t restBytes = 0;
+    while (failed.fault == songFault::none) {
+      auto n = zlib.read(rest, sizeof rest);
+      if (!n || *n == 0) break;
+      if ((restBytes += *n) > limits.contentBytes) failed = {songFault::tooLarge, "more than " + describeContentLimit(limits)};
+    }
+  } catch (const std::bad_alloc&) {
+    return {songFault::outOfMemory, "out of memory"};
+  }
+  // A fault of the zlib layer is the real one: the JSON decoder only saw its text end.
+  switch (zlib.lastFault()) {
+    case zlibReader::fault::none: break;
+    case zlibReader::fault::empty: return {songFault::empty, "unexpected EOF"};
+    case zlibReader::fault::notZlib: return {songFault::notSong, zlib.read(nullptr, 0).err().text};
+    case zlibReader::fault::truncated: return {songFault::truncated, "unexpected EOF"};
+    case zlibReader::fault::damaged: return {songFault::damaged, zlib.read(nullptr, 0).err().text};
+    case zlibReader::fault::source: return {songFault::unreadable, zlib.read(nullptr, 0).err().text};
+  }
+  if (failed.fault != songFault::none) return failed;
+  repairDecodedSong(decoded);
+  std::lock_guard lock(s.mu);
+  s.replaceContents(std::move(decoded));
+  return {};
 }
 
 error song::read(std::string_view source) {
-  auto text = zlibDecompress(source);
-  if (!text) return text.err();
-  song decoded;
-  if (auto err = decodeSongJSON(*text, decoded)) return err;
-  repairDecodedSong(decoded);
-  std::lock_guard lock(mu);
-  replaceContents(std::move(decoded));
-  return {};
+  auto f = readSong(*this, memorySource(source));
+  return f.fault == songFault::none ? error() : error(f.reason);
 }
 
 void repairDecodedSong(song& s) {
@@ -62,10 +100,53 @@ void repairDecodedSong(song& s) {
   renameNotes(s);
 }
 
-error readSongFile(song& s, const std::string& path) {
-  auto data = readFile(path);
-  if (!data) return data.err();
-  return s.read(*data);
+namespace {
+
+// The operating system's words for an error of the files layer ("open PATH: No such
+// file or directory" gives "No such file or directory").
+std::string osReason(const error& e, const std::string& path) {
+  size_t at = e.text.find(path + ": ");
+  return at == std::string::npos ? e.text : e.text.substr(at + path.size() + 2);
+}
+
+}  // namespace
+
+error songFileError(const std::string& shown, const songReadFailure& f) {
+  const std::string why = " (" + f.reason + ")";
+  switch (f.fault) {
+    case songFault::none: return {};
+    case songFault::empty: return error(shown + " is empty: there is no song in it" + why);
+    case songFault::notSong: return error(shown + " is not an Orelune song" + why);
+    case songFault::truncated: return error(shown + " is cut short: the song in it is incomplete" + why);
+    case songFault::damaged: return error(shown + " is damaged and cannot be read as a song" + why);
+    case songFault::tooLarge:
+      return error(shown + " is too large to open: it holds " + f.reason + ", the most a song may hold");
+    case songFault::unreadable: return error("Could not read " + shown + why);
+    case songFault::outOfMemory: return error("There is not enough memory to open " + shown);
+  }
+  return error(shown + why);
+}
+
+result<inputFile> openSongFile(const std::string& path, const std::string& shownName) {
+  const std::string& shown = shownName.empty() ? path : shownName;
+  auto file = inputFile::open(path);
+  if (!file) return error("Could not open " + shown + " (" + osReason(file.err(), path) + ")");
+  return file;
+}
+
+error readSongFile(song& s, inputFile& file, const std::string& shownName) {
+  const std::string& shown = shownName.empty() ? file.path() : shownName;
+  const std::string path = file.path();
+  byteSource source = [&file](char* buf, size_t n) { return file.read(buf, n); };
+  auto f = readSong(s, source);
+  if (f.fault == songFault::unreadable) f.reason = osReason(error(f.reason), path);
+  return songFileError(shown, f);
+}
+
+error readSongFile(song& s, const std::string& path, const std::string& shownName) {
+  auto file = openSongFile(path, shownName);
+  if (!file) return file.err();
+  return readSongFile(s, *file, shownName);
 }
 
 error writeSongFile(song& s, const std::string& path) {

@@ -7,7 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <cstring>
+#include <istream>
 #include <limits>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -81,25 +84,28 @@ const char* displayName(fieldId f) {
 
 class songReader {
  public:
-  explicit songReader(song& s) : s_(s) { frames_.push_back(frameKind::top); }
+  songReader(song& s, const songLimits& limits) : s_(s), limits_(limits) { frames_.push_back(frameKind::top); }
 
   const std::string& errorText() const { return err_; }
+  // Whether the error is a limit passed, or a first value that is no song at all.
+  bool tooLarge() const { return tooLarge_; }
+  bool notASong() const { return notASong_; }
 
   bool null() {
     switch (frames_.back()) {
       case frameKind::skip: return true;
-      case frameKind::tracks: s_.Tracks.push_back(newTrack(0)); return true;
-      case frameKind::events: curTrack()->Events.emplace_back(); return true;
-      case frameKind::items: s_.Keymap->Items.emplace_back(); return true;
+      case frameKind::tracks: return addTrack();
+      case frameKind::events: return addEvent();
+      case frameKind::items: return addKey();
       case frameKind::ints: intsAt_++; return true;
       case frameKind::top: return true;  // a null song decodes to the empty record
       default: break;
     }
     switch (field_) {
-      case fieldId::tracks: s_.Tracks.clear(); break;
-      case fieldId::keymap: s_.Keymap.reset(); break;
-      case fieldId::events: curTrack()->Events.clear(); break;
-      case fieldId::items: s_.Keymap->Items.clear(); break;
+      case fieldId::tracks: clearTracks(); break;
+      case fieldId::keymap: if (s_.Keymap) keys_ -= s_.Keymap->Items.size(); s_.Keymap.reset(); break;
+      case fieldId::events: events_ -= curTrack()->Events.size(); curTrack()->Events.clear(); break;
+      case fieldId::items: keys_ -= s_.Keymap->Items.size(); s_.Keymap->Items.clear(); break;
       case fieldId::pitchSrc: curKey().PitchSrc.reset(); break;
       default: break;
     }
@@ -148,6 +154,9 @@ class songReader {
       default: break;
     }
     if (!target) return mismatch("a string");
+    // A repeated key replaces its text; the replaced text is still counted, which errs on the safe side.
+    text_ += v.size();
+    if (text_ > limits_.textBytes) return over("more than " + describeTextLimit(limits_));
     *target = std::move(v);
     return true;
   }
@@ -158,18 +167,9 @@ class songReader {
     frameKind f = frames_.back();
     if (f == frameKind::skip) return enterSkip();
     if (f == frameKind::top) return enter(frameKind::songObj);
-    if (f == frameKind::tracks) {
-      s_.Tracks.push_back(newTrack(0));
-      return enter(frameKind::trackObj);
-    }
-    if (f == frameKind::events) {
-      curTrack()->Events.emplace_back();
-      return enter(frameKind::eventObj);
-    }
-    if (f == frameKind::items) {
-      s_.Keymap->Items.emplace_back();
-      return enter(frameKind::keyObj);
-    }
+    if (f == frameKind::tracks) return addTrack() && enter(frameKind::trackObj);
+    if (f == frameKind::events) return addEvent() && enter(frameKind::eventObj);
+    if (f == frameKind::items) return addKey() && enter(frameKind::keyObj);
     if (isUnknownMember()) return enterSkip();
     if (f == frameKind::songObj && field_ == fieldId::keymap) {
       if (!s_.Keymap) s_.Keymap = newEmptyKeymap("");
@@ -196,14 +196,16 @@ class songReader {
     if (f == frameKind::skip) return enterSkip();
     if (isUnknownMember()) return enterSkip();
     if (f == frameKind::songObj && field_ == fieldId::tracks) {
-      s_.Tracks.clear();
+      clearTracks();
       return enter(frameKind::tracks);
     }
     if (f == frameKind::trackObj && field_ == fieldId::events) {
+      events_ -= curTrack()->Events.size();
       curTrack()->Events.clear();
       return enter(frameKind::events);
     }
     if (f == frameKind::keymapObj && field_ == fieldId::items) {
+      keys_ -= s_.Keymap->Items.size();
       s_.Keymap->Items.clear();
       return enter(frameKind::items);
     }
@@ -243,6 +245,8 @@ class songReader {
       auto close = what.find("] ");
       if (close != std::string::npos) what = what.substr(close + 2);
     }
+    // Nothing of a song before the first fault: some other kind of text.
+    if (frames_.size() == 1 && frames_.back() == frameKind::top) notASong_ = true;
     if (err_.empty()) err_ = "song file: " + what;
     return false;
   }
@@ -262,9 +266,37 @@ class songReader {
   }
 
   bool enterSkip() {
+    // Unknown values are skipped, but not without end: the parser keeps a state per level.
+    if (skipDepth_ >= maxSkipDepth) return fail(strprintf("%s: values nested more than %d deep", path().c_str(), maxSkipDepth));
     if (frames_.back() != frameKind::skip) frames_.push_back(frameKind::skip);
     skipDepth_++;
     return true;
+  }
+
+  bool addTrack() {
+    if (s_.Tracks.size() >= limits_.tracks) return over(overLimit({.tracks = limits_.tracks + 1}, limits_));
+    s_.Tracks.push_back(newTrack(0));
+    return true;
+  }
+  bool addEvent() {
+    if (events_ >= limits_.events) return over("more than " + describeEventLimit(limits_));
+    events_++;
+    curTrack()->Events.emplace_back();
+    return true;
+  }
+  bool addKey() {
+    if (keys_ >= limits_.keys) return over(overLimit({.keys = limits_.keys + 1}, limits_));
+    keys_++;
+    s_.Keymap->Items.emplace_back();
+    return true;
+  }
+  void clearTracks() {
+    for (const auto& t : s_.Tracks) events_ -= t->Events.size();
+    s_.Tracks.clear();
+  }
+  bool over(const std::string& what) {
+    tooLarge_ = true;
+    return fail(what);
   }
 
   bool leaveSkip() {
@@ -353,11 +385,12 @@ class songReader {
   }
 
   bool mismatch(const std::string& what) {
+    if (frames_.back() == frameKind::top) notASong_ = true;
     return fail(strprintf("%s: wrong type of value (%s)", path().c_str(), what.c_str()));
   }
 
   bool fail(const std::string& text) {
-    if (err_.empty()) err_ = "song file: " + text;
+    if (err_.empty()) err_ = tooLarge_ ? text : "song file: " + text;
     return false;
   }
 
@@ -387,7 +420,12 @@ class songReader {
     return p;
   }
 
+  static constexpr int maxSkipDepth = 512;
+
   song& s_;
+  const songLimits& limits_;
+  size_t events_ = 0, keys_ = 0, text_ = 0;
+  bool tooLarge_ = false, notASong_ = false;
   std::vector<frameKind> frames_;
   fieldId field_ = fieldId::unknown;
   int skipDepth_ = 0;
@@ -396,18 +434,101 @@ class songReader {
   std::string err_;
 };
 
+
+// Hands the parser the song's text as it is pulled from a source. It watches
+// strings on the way, so that no single text, not even one the decoder skips,
+// grows past the text limit inside the parser; and it counts the content.
+class pullBuffer : public std::streambuf {
+ public:
+  pullBuffer(const byteSource& pull, const songLimits& limits) : pull_(pull), limits_(limits) {}
+
+  const std::string& sourceError() const { return sourceError_; }
+  const std::string& limitPassed() const { return limitPassed_; }
+
+ protected:
+  int_type underflow() override {
+    if (!sourceError_.empty() || !limitPassed_.empty()) return traits_type::eof();
+    auto n = pull_(buf_, sizeof buf_);
+    if (!n) {
+      sourceError_ = n.err().text;
+      return traits_type::eof();
+    }
+    if (*n == 0) return traits_type::eof();
+    content_ += *n;
+    if (content_ > limits_.contentBytes) return stop("more than " + describeContentLimit(limits_));
+    if (!watchStrings(buf_, buf_ + *n)) return stop("a text longer than " + describeTextLimit(limits_));
+    setg(buf_, buf_, buf_ + *n);
+    return traits_type::to_int_type(buf_[0]);
+  }
+
+ private:
+  int_type stop(std::string why) {
+    limitPassed_ = std::move(why);
+    return traits_type::eof();
+  }
+
+  // Follows the string state of the JSON text across chunks; false once a string passes the limit.
+  bool watchStrings(const char* p, const char* end) {
+    while (p < end) {
+      if (escaped_) {
+        escaped_ = false;
+        p++;
+        run_++;
+        continue;
+      }
+      if (!inString_) {
+        p = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
+        if (!p) return true;
+        inString_ = true;
+        run_ = 0;
+        p++;
+        continue;
+      }
+      const char* q = p;
+      while (q < end && *q != '"' && *q != '\\') q++;
+      run_ += static_cast<size_t>(q - p);
+      if (run_ > limits_.textBytes) return false;
+      if (q == end) return true;
+      if (*q == '"') inString_ = false;
+      else escaped_ = true;
+      p = q + 1;
+    }
+    return run_ <= limits_.textBytes;
+  }
+
+  const byteSource& pull_;
+  const songLimits& limits_;
+  char buf_[1 << 16];
+  uint64_t content_ = 0;
+  bool inString_ = false, escaped_ = false;
+  size_t run_ = 0;
+  std::string sourceError_, limitPassed_;
+};
+
 }  // namespace
 
-error decodeSongJSON(std::string_view text, song& into) {
-  songReader reader(into);
+songReadFailure decodeSongJSON(const byteSource& pull, song& into, const songLimits& limits) {
+  songReader reader(into, limits);
+  pullBuffer buffer(pull, limits);
+  std::istream in(&buffer);
+  bool ok = false;
   try {
     // Not strict: like a stream decoder, stop after the first value.
-    bool ok = json::sax_parse(text.data(), text.data() + text.size(), &reader, json::input_format_t::json, false);
-    if (!ok) return error(reader.errorText().empty() ? "song file: invalid JSON" : reader.errorText());
+    ok = json::sax_parse(in, &reader, json::input_format_t::json, false);
   } catch (const std::exception& ex) {
-    return error(std::string("song file: ") + ex.what());
+    if (reader.errorText().empty()) return {songFault::damaged, std::string("song file: ") + ex.what()};
   }
-  return {};
+  if (!buffer.sourceError().empty()) return {songFault::unreadable, buffer.sourceError()};
+  if (!buffer.limitPassed().empty()) return {songFault::tooLarge, buffer.limitPassed()};
+  if (ok) return {};
+  std::string text = reader.errorText().empty() ? "song file: invalid JSON" : reader.errorText();
+  if (reader.tooLarge()) return {songFault::tooLarge, text};
+  return {reader.notASong() ? songFault::notSong : songFault::damaged, text};
+}
+
+error decodeSongJSON(std::string_view text, song& into) {
+  auto f = decodeSongJSON(memorySource(text), into);
+  return f.fault == songFault::none ? error() : error(f.reason);
 }
 
 }  // namespace orel

@@ -391,7 +391,7 @@ TEST(SongFile, TheToolPrintsEventsAndResaves) {
   out.clear();
   ASSERT_FALSE(writeFileAtomic(dir + "/bad.orel", "junk"));
   EXPECT_NE(run(tool + " song " + dir + "/bad.orel", out), 0);
-  EXPECT_EQ(out, "orelune-tool: zlib: invalid header\n");
+  EXPECT_EQ(out, "orelune-tool: " + dir + "/bad.orel is not an Orelune song (zlib: invalid header)\n");
   out.clear();
   EXPECT_NE(run(tool + " resave " + dir + "/missing.orel " + dir + "/x.orel", out), 0);
   EXPECT_NE(out.find("missing.orel"), std::string::npos);
