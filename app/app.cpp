@@ -175,6 +175,7 @@ int runApp(int argc, char** argv) {
   player& pl = *thePlayer;
   pl.redrawChan = &redraw;
   editor.playerSignals = &pl.signal;
+  editor.refused = [&dlg](const std::string& text) { dlg.message(text); };
   std::thread playerThread([&pl] { pl.run(); });
   cleanups.push([&pl, &playerThread] {
     pl.close();

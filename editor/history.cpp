@@ -51,8 +51,39 @@ int64_t patternEditor::getHistorySize() {
   return historyTotal;
 }
 
-void patternEditor::doNewEditAction(editAction a) {
-  if (a.isNop()) return;
+namespace {
+
+// Why the action would take the song past the limits, or empty. Only growth is
+// refused, so an edit that removes is always possible.
+std::string passesLimits(const orel::song& s, const editAction& a, const songLimits& limits) {
+  songSize now;
+  now.tracks = s.Tracks.size();
+  for (const auto& t : s.Tracks) now.events += t->Events.size();
+  size_t addedEvents = a.afterEvents.size(), addedText = 0, removedText = 0;
+  for (const auto& t : a.afterTracks) addedEvents += t.Events.size();
+  for (const auto& e : a.afterEvents) addedText += textBytesOf(e);
+  for (const auto& t : a.afterTracks)
+    for (const auto& e : t.Events) addedText += textBytesOf(e);
+  for (const auto& e : a.beforeEvents) removedText += textBytesOf(e);
+  songSize after;
+  after.events = now.events + addedEvents - std::min(now.events + addedEvents, a.beforeEvents.size());
+  after.tracks = now.tracks + a.afterTracks.size() - std::min(now.tracks + a.afterTracks.size(), a.beforeTracks.size());
+  // Counting the song's text means a pass over all its events: only for edits that add text.
+  if (addedText > removedText) after.textBytes = measureSong(s).textBytes + addedText - removedText;
+  if (after.events <= now.events) after.events = 0;
+  if (after.tracks <= now.tracks) after.tracks = 0;
+  return overLimit(after, limits);
+}
+
+}  // namespace
+
+error patternEditor::doNewEditAction(editAction a) {
+  if (a.isNop()) return {};
+  if (std::string why = passesLimits(*song, a, limits); !why.empty()) {
+    error refusal("Not done: the song would hold " + why + ", the most a song may hold.");
+    if (refused) refused(refusal.text);
+    return refusal;
+  }
   if (history.empty()) historyTotal = 0;
 
   // Drop everything that could still be redone, then append.
@@ -74,6 +105,7 @@ void patternEditor::doNewEditAction(editAction a) {
     history.pop_front();
     historyIndex--;
   }
+  return {};
 }
 
 error patternEditor::undo() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/geometry.h"
 #include "playback/signal.h"
 #include "song/song.h"
+#include "song/song_limits.h"
 #include "text/theme.h"
 
 union SDL_Event;
@@ -59,6 +61,9 @@ struct patternEditor {
   editorStyle style;
   // The player's signal queue, once the player exists; edits send played events there.
   playerSignalQueue* playerSignals = nullptr;
+  // What the song may hold (as a file may), and where an edit refused for passing it is told.
+  songLimits limits;
+  std::function<void(const std::string&)> refused;
 
   // Geometry from the printer's cell (W x H) and the margin.
   void computeSizes(int32_t cellW, int32_t cellH);
@@ -94,7 +99,8 @@ struct patternEditor {
   int64_t historyTotal = 0;
 
   // Undo history (editor/history.cpp).
-  void doNewEditAction(editAction a);
+  // Refuses (changing nothing) an action that would take the song past its limits.
+  error doNewEditAction(editAction a);
   void doEditAction(const editAction& a);
   error undo();
   error redo();

@@ -456,8 +456,11 @@ class pullBuffer : public std::streambuf {
     if (*n == 0) return traits_type::eof();
     content_ += *n;
     if (content_ > limits_.contentBytes) return stop("more than " + describeContentLimit(limits_));
-    if (!watchStrings(buf_, buf_ + *n)) return stop("a text longer than " + describeTextLimit(limits_));
-    setg(buf_, buf_, buf_ + *n);
+    char* end = filter(buf_, buf_ + *n);
+    if (!end) return stop("a text longer than " + describeBytes(limits_.textBytes));
+    // A chunk of nothing but dropped white space: read on.
+    if (end == buf_) return underflow();
+    setg(buf_, buf_, end);
     return traits_type::to_int_type(buf_[0]);
   }
 
@@ -467,41 +470,51 @@ class pullBuffer : public std::streambuf {
     return traits_type::eof();
   }
 
-  // Follows the string state of the JSON text across chunks; false once a string passes the limit.
-  bool watchStrings(const char* p, const char* end) {
+  // Follows the string state of the JSON text across chunks, and compacts the chunk
+  // in place: white space between tokens beyond a run of maxSpaces is dropped (the
+  // parser would keep all of it until the next token). Returns the new end, or
+  // null once a string passes the text limit.
+  char* filter(char* p, char* end) {
+    char* w = p;
     while (p < end) {
       if (escaped_) {
         escaped_ = false;
-        p++;
+        *w++ = *p++;
         run_++;
-        continue;
+      } else if (inString_) {
+        char* q = p;
+        while (q < end && *q != '"' && *q != '\\') q++;
+        run_ += static_cast<size_t>(q - p);
+        if (run_ > limits_.textBytes) return nullptr;
+        if (w != p) std::memmove(w, p, static_cast<size_t>(q - p));
+        w += q - p;
+        p = q;
+        if (p == end) break;
+        if (*p == '"') inString_ = false;
+        else escaped_ = true;
+        *w++ = *p++;
+      } else {
+        char c = *p++;
+        bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (!space) spaces_ = 0;
+        else if (++spaces_ > maxSpaces) continue;
+        if (c == '"') {
+          inString_ = true;
+          run_ = 0;
+        }
+        *w++ = c;
       }
-      if (!inString_) {
-        p = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
-        if (!p) return true;
-        inString_ = true;
-        run_ = 0;
-        p++;
-        continue;
-      }
-      const char* q = p;
-      while (q < end && *q != '"' && *q != '\\') q++;
-      run_ += static_cast<size_t>(q - p);
-      if (run_ > limits_.textBytes) return false;
-      if (q == end) return true;
-      if (*q == '"') inString_ = false;
-      else escaped_ = true;
-      p = q + 1;
     }
-    return run_ <= limits_.textBytes;
+    return w;
   }
 
+  static constexpr size_t maxSpaces = 1024;
   const byteSource& pull_;
   const songLimits& limits_;
   char buf_[1 << 16];
   uint64_t content_ = 0;
   bool inString_ = false, escaped_ = false;
-  size_t run_ = 0;
+  size_t run_ = 0, spaces_ = 0;
   std::string sourceError_, limitPassed_;
 };
 

@@ -17,13 +17,13 @@ std::string grouped(uint64_t n) {
   return out;
 }
 
-std::string bytesText(uint64_t n) {
+}  // namespace
+
+std::string describeBytes(uint64_t n) {
   if (n >= (uint64_t(1) << 30) && n % (uint64_t(1) << 30) == 0) return grouped(n >> 30) + " GiB";
   if (n >= (uint64_t(1) << 20) && n % (uint64_t(1) << 20) == 0) return grouped(n >> 20) + " MiB";
   return grouped(n) + " bytes";
 }
-
-}  // namespace
 
 size_t textBytesOf(const trackEvent& e) { return e.TextData.size(); }
 
@@ -44,8 +44,8 @@ songSize measureSong(const song& s) {
 }
 
 std::string describeEventLimit(const songLimits& l) { return grouped(l.events) + " events"; }
-std::string describeTextLimit(const songLimits& l) { return bytesText(l.textBytes) + " of text"; }
-std::string describeContentLimit(const songLimits& l) { return bytesText(l.contentBytes) + " of song data"; }
+std::string describeTextLimit(const songLimits& l) { return describeBytes(l.textBytes) + " of text"; }
+std::string describeContentLimit(const songLimits& l) { return describeBytes(l.contentBytes) + " of song data"; }
 
 std::string overLimit(const songSize& n, const songLimits& l) {
   if (n.events > l.events) return "more than " + describeEventLimit(l);

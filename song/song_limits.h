@@ -34,6 +34,8 @@ size_t textBytesOf(const trackEvent& e);
 
 // The first limit the size passes, as "more than 10,000,000 events", or empty.
 std::string overLimit(const songSize& size, const songLimits& limits = defaultSongLimits);
+// A number of bytes as "64 MiB" or "2 GiB" where it is a whole number of them.
+std::string describeBytes(uint64_t n);
 // The wording of one limit, such as "10,000,000 events" or "64 MiB of text".
 std::string describeEventLimit(const songLimits& limits = defaultSongLimits);
 std::string describeTextLimit(const songLimits& limits = defaultSongLimits);
