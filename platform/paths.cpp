@@ -145,15 +145,24 @@ std::string homeDirectory() {
   return "";
 }
 
-std::mutex treeMutex;
-std::optional<dataTree> processTree;
+// Function-local, so that a look-up during another file's static initialisation finds them made.
+std::mutex& treeMutex() {
+  static std::mutex mu;
+  return mu;
+}
+
+std::optional<dataTree>& processTree() {
+  static std::optional<dataTree> tree;
+  return tree;
+}
 
 // The process's tree; chosen on first use and kept once the executable was found.
 dataTree lockedTree() {
-  if (processTree) return *processTree;
+  auto& kept = processTree();
+  if (kept) return *kept;
   auto in = processTreeInputs();
   auto tree = chooseDataTree(in);
-  if (!in.exePath.empty()) processTree = tree;  // else asked again next time
+  if (!in.exePath.empty()) kept = tree;  // else asked again next time
   return tree;
 }
 
@@ -164,12 +173,12 @@ treeInputs processTreeInputs() {
 }
 
 void setDataTree(dataTree tree) {
-  std::lock_guard lock(treeMutex);
-  processTree = std::move(tree);
+  std::lock_guard lock(treeMutex());
+  processTree() = std::move(tree);
 }
 
 dataTree currentDataTree() {
-  std::lock_guard lock(treeMutex);
+  std::lock_guard lock(treeMutex());
   return lockedTree();
 }
 

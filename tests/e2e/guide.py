@@ -1,7 +1,7 @@
 """Makes the pictures of docs/guide.md: a new user's road from the first start to
 two finished pieces, one in 19-EDO and one in just intonation. Every step is done
 in the real program as the guide tells it, checked, and photographed into --out.
-It fails as soon as a step no longer works. scripts/update-guide-pictures.sh
+It fails as soon as a step no longer works. scripts/update-docs.sh
 copies the pictures into docs/guide/."""
 
 import os
@@ -197,6 +197,13 @@ def nineteen_edo(s):
     s.shot("08-export-midi")
     s.keys("Return")
     s.wait_for_file("exports", "nineteen.mid")
+    # Audio, as the guide renders it from the command line.
+    wav = s.work.file("exports", "nineteen.wav")
+    r = subprocess.run([s.args.tool, "render", song, wav], capture_output=True, text=True)
+    assert r.returncode == 0, r.stderr
+    with open(wav, "rb") as f:
+        head = f.read(12)
+    assert head[:4] == b"RIFF" and head[8:12] == b"WAVE" and os.path.getsize(wav) > 48000, head
 
     events = s.events(song)
     notes = [e for e in events if e[2] == "1"]

@@ -60,6 +60,11 @@ def tree_created(args, display):
         assert prog.close() == 0
     finally:
         prog.kill()
+    # The tool takes the same tree with --data, from anywhere.
+    r = subprocess.run([args.tool, "--data", tree, "settings"], cwd=work.path, capture_output=True, text=True)
+    try:
+        assert r.returncode == 0 and "WindowWidth, 700" in r.stdout.splitlines(), r
+    finally:
         work.remove()
 
 
