@@ -17,6 +17,17 @@ namespace {
 using clientOpenFn = void* (*)(const char*, int, int*, ...);
 using clientCloseFn = int (*)(void*);
 using framesFn = uint32_t (*)(void*);
+using portByNameFn = void* (*)(void*, const char*);
+using messageFn = void (*)(const char*);
+using setMessageFn = void (*)(messageFn);
+
+// libjack prints every failed connection to standard error; a server that went
+// away is no news to the user, so its words are dropped.
+void dropMessage(const char*) {}
+void silenceJack(void* lib) {
+  for (const char* setter : {"jack_set_error_function", "jack_set_info_function"})
+    if (auto set = reinterpret_cast<setMessageFn>(::dlsym(lib, setter))) set(&dropMessage);
+}
 
 constexpr int jackNoStartServer = 0x01;
 // Used when the period cannot be read: longer than two periods of common setups.
@@ -37,6 +48,7 @@ void waitForJackCycles() {
   auto sampleRate = reinterpret_cast<framesFn>(::dlsym(lib, "jack_get_sample_rate"));
   auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(fallbackWait);
   if (open && close && bufferSize && sampleRate) {
+    silenceJack(lib);
     int status = 0;
     std::string name = nextClientName(midiApi::jack);
     if (void* client = open(name.c_str(), jackNoStartServer, &status)) {
@@ -48,6 +60,26 @@ void waitForJackCycles() {
   }
   ::dlclose(lib);
   std::this_thread::sleep_for(wait);
+}
+
+bool jackPortAlive(const std::string& fullName) {
+  void* lib = ::dlopen("libjack.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!lib) return false;
+  auto open = reinterpret_cast<clientOpenFn>(::dlsym(lib, "jack_client_open"));
+  auto close = reinterpret_cast<clientCloseFn>(::dlsym(lib, "jack_client_close"));
+  auto byName = reinterpret_cast<portByNameFn>(::dlsym(lib, "jack_port_by_name"));
+  bool alive = false;
+  if (open && close && byName) {
+    silenceJack(lib);
+    int status = 0;
+    std::string name = nextClientName(midiApi::jack);
+    if (void* client = open(name.c_str(), jackNoStartServer, &status)) {
+      alive = byName(client, fullName.c_str()) != nullptr;
+      close(client);
+    }
+  }
+  ::dlclose(lib);
+  return alive;
 }
 
 }  // namespace orel

@@ -96,7 +96,8 @@ error midiInPort::open() {
     return error(strprintf("can't open MIDI in port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
   try {
-    auto in = std::make_unique<RtMidiIn>(rtApi(api_), nextClientName(api_));
+    std::string client = nextClientName(api_);
+    auto in = std::make_unique<RtMidiIn>(rtApi(api_), client);
     in->setErrorCallback(&rtErrorLog::callback, errors_.get());
     errors_->take();
     in->openPort(number_, "in");
@@ -104,6 +105,7 @@ error midiInPort::open() {
     if (!text.empty() || !in->isPortOpen()) return fail(text.empty() ? "the port did not open" : text);
     in->ignoreTypes(false, false, false);
     in_ = std::move(in);
+    client_ = client;
   } catch (const std::exception& e) {
     return fail(e.what());
   }
@@ -154,6 +156,10 @@ void midiInPort::close() {
   if (!in) return;
   // Closing stops RtMidi's thread, so the receive function is idle afterwards.
   if (listening) in->cancelCallback();
+  if (api_ == midiApi::jack && !jackPortAlive(client_ + ":in")) {
+    (void)in.release();  // its server is gone: closing it would crash, and there is nothing left to free
+    return;
+  }
   in->closePort();
   in.reset();
 }
@@ -178,13 +184,15 @@ error midiOutPort::open() {
     return error(strprintf("can't open MIDI out port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
   try {
-    auto out = std::make_unique<RtMidiOut>(rtApi(api_), nextClientName(api_));
+    std::string client = nextClientName(api_);
+    auto out = std::make_unique<RtMidiOut>(rtApi(api_), client);
     out->setErrorCallback(&rtErrorLog::callback, errors_.get());
     errors_->take();
     out->openPort(number_, "out");
     auto text = errors_->take().first;  // even a warning here means the port is not usable
     if (!text.empty() || !out->isPortOpen()) return fail(text.empty() ? "the port did not open" : text);
     out_ = std::move(out);
+    client_ = client;
   } catch (const std::exception& e) {
     return fail(e.what());
   }
@@ -216,6 +224,11 @@ void midiOutPort::close() {
   }
   if (!out) return;
   if (sent && api_ == midiApi::jack) waitForJackCycles();
+  if (api_ == midiApi::jack && !jackPortAlive(client_ + ":out")) {
+    // Its server is gone: what was still to be sent is given up, and closing would crash.
+    (void)out.release();
+    return;
+  }
   out->closePort();
   out.reset();
 }

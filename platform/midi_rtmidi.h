@@ -65,6 +65,7 @@ class midiInPort : public std::enable_shared_from_this<midiInPort> {
   std::weak_ptr<openPortList> registry_;
   std::shared_ptr<rtErrorLog> errors_;
   std::unique_ptr<RtMidiIn> in_;
+  std::string client_;  // the RtMidi client's name
   bool listening_ = false;
   mutable std::mutex mu_;
   // RtMidi hands the callback to its thread without a memory barrier; the
@@ -97,6 +98,7 @@ class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
   std::weak_ptr<openPortList> registry_;
   std::shared_ptr<rtErrorLog> errors_;
   std::unique_ptr<RtMidiOut> out_;
+  std::string client_;  // the RtMidi client's name
   bool sent_ = false;  // since opening
   mutable std::mutex mu_;
 };
@@ -128,5 +130,10 @@ class midiDriver {
 // now then carries messages, and messages sent just now have left. Implemented
 // apart from RtMidi, which hides its JACK client.
 void waitForJackCycles();
+
+// Whether a JACK server is running and has the port of that full name
+// ("client:out"). RtMidi's JACK ports crash when they are closed after their
+// server went away, so a port whose server is gone is left unclosed.
+bool jackPortAlive(const std::string& fullName);
 
 }  // namespace orel
