@@ -171,7 +171,8 @@ int runApp(int argc, char** argv) {
   editor.style = editorStyle::of(look);
 
   // 14. The player on its own thread.
-  auto thePlayer = newPlayer(sng, ports->outputList(), true, {.pitchBendSemitones = cfg.PitchBendSemitones});
+  auto thePlayer = newPlayer(sng, ports->outputList(), true,
+                             {.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = ports->tunings});
   player& pl = *thePlayer;
   pl.redrawChan = &redraw;
   editor.playerSignals = &pl.signal;

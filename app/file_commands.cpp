@@ -92,6 +92,7 @@ void dialogExportMidi(dialog& d, sessionState& ss, song& s, player& p) {
     if (ss.saveFilename.empty()) ss.saveFilename = replaceSuffix(name, ".mid", ".orel");
     p.stop();
     makeTreeDir("exports");
+    // The file gets what the outputs get, each retuned by its own method.
     if (auto err = exportSMF(s, joinTreePath({"exports", name}), nullptr, p.options)) return d.message(err.text);
     statusf("Wrote %s.", name.c_str());
   });

@@ -53,7 +53,9 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
   if (auto parsed = cfg.parsedMidiOutPortNumbers()) numbers = *parsed;
   else message("Could not parse MidiOutPortNumber setting.");
 
-  for (int64_t n : numbers) {
+  auto entryTunings = cfg.midiOutTunings(numbers.size());
+  for (size_t entry = 0; entry < numbers.size(); entry++) {
+    int64_t n = numbers[entry];
     if (n < 0) continue;
     auto outs = driver.outputs();
     if (!outs) return outs.err();
@@ -69,8 +71,12 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
     auto writer = std::make_unique<portWriter>([port](std::span<const uint8_t> m) { return port->send(m); });
     sendSystemOn(*writer, 0);
     ports->writers.push_back(std::move(writer));
+    ports->tunings.push_back(entryTunings[entry]);
   }
-  if (ports->writers.empty()) ports->writers.push_back(std::make_unique<discardingWriter>());
+  if (ports->writers.empty()) {
+    ports->writers.push_back(std::make_unique<discardingWriter>());
+    ports->tunings.push_back(tuningMethod::bend);
+  }
   return ports;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/midi_rtmidi.h"
 #include "platform/midi_writer.h"
 #include "platform/queue.h"
+#include "settings/tuning_method.h"
 
 namespace orel {
 
@@ -29,6 +30,7 @@ struct midiPorts {
   std::shared_ptr<midiInPort> input;                    // none, or the port of MidiInPortNumber
   std::vector<std::shared_ptr<midiOutPort>> outPorts;   // in the order opened
   std::vector<std::unique_ptr<midiWriter>> writers;     // the output list; never empty once opened
+  std::vector<tuningMethod> tunings;                    // the MidiOutTuning word of each writer's entry, for the player's options
 
   midiPorts() = default;
   midiPorts(const midiPorts&) = delete;

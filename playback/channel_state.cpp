@@ -63,4 +63,43 @@ channelPick pickInactiveChannel(const std::array<channelState, 16>& channels, ui
   return {static_cast<uint8_t>(best), false};
 }
 
+std::optional<uint8_t> findSharableChannel(const midiOutput& o, const channelState& v, uint8_t lowest,
+                                           uint8_t highest, int16_t bend, int key) {
+  if (v.midiMode == modeMPE) return std::nullopt;  // MPE notes own their channel's expression
+  lowest = std::min<uint8_t>(lowest, 15);
+  highest = std::min<uint8_t>(highest, 15);
+  if (v.midiMode == modeMT32) {
+    lowest = std::clamp<uint8_t>(lowest, 1, 8);
+    highest = std::clamp<uint8_t>(highest, 1, 8);
+  }
+  int best = -1;
+  for (int c = lowest; c <= highest; c++) {
+    const channelState& s = o.channels[c];
+    if (c == 9 || s.notesOn == 0) continue;
+    if (key >= 0 && key < 128 && o.keys[c][key].sounding) continue;
+    if (s.bend != bend || s.program != v.program || s.pressure != v.pressure || s.controllers != v.controllers)
+      continue;
+    if (best < 0 || s.notesOn < o.channels[best].notesOn) best = c;
+  }
+  if (best < 0) return std::nullopt;
+  return static_cast<uint8_t>(best);
+}
+
+std::optional<uint8_t> pickMtsKey(const channelKeys& keys, mtsWord word, int64_t tick) {
+  int best = -1;
+  double bestDistance = 0;
+  for (int k = 0; k < 128; k++) {
+    const keyState& s = keys[k];
+    if (s.sounding || (s.lastNoteOff > tick && s.tuned != word)) continue;
+    double d = std::fabs(k - word.pitch());
+    if (best < 0 || d < bestDistance) best = k, bestDistance = d;
+  }
+  if (best < 0) return std::nullopt;
+  return static_cast<uint8_t>(best);
+}
+
+bool usesMts(const midiOutput& o, const channelState& v) {
+  return o.tuning == tuningMethod::mts && v.midiMode != modeMPE && v.midiMode != modeMT32 && !(v.midiMin == 9 && v.midiMax == 9);
+}
+
 }  // namespace orel

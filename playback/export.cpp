@@ -25,6 +25,7 @@ int64_t exportPlay(song& s, midiWriter& w, int output, playerOptions options,
   // The export player's steps follow one another without waiting, all within handle().
   auto p = newPlayer(s, {&w}, false, options);
   p->exportOutput = output;
+  p->outputs[0].tuning = options.tuningOf(output);  // the file gets what that output gets
   if (watch) watch(*p);
   {
     std::lock_guard lock(s.mu);

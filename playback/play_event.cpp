@@ -47,8 +47,15 @@ void player::noteOff(int ti, int64_t tick) {
   o.writer->setChannel(tr.midiChannel);
   if (o.midiMode == modeMPE) o.writer->channelPressure(0);
   o.writer->noteOff(tr.activeNote);
+  int64_t end = addTicks(tick, v.releaseLen);
+  keyState& k = o.keys[tr.midiChannel][tr.activeNote & 127];
+  if (k.sounding > 0) k.sounding--;
+  k.lastNoteOff = end;
+  channelState& s = o.channels[tr.midiChannel];
+  if (s.notesOn > 0) s.notesOn--;
+  // A shared channel stays busy until its last note ends.
+  if (s.notesOn == 0) s.lastNoteOff = end;
   tr.activeNote = none;
-  o.channels[tr.midiChannel].lastNoteOff = addTicks(tick, v.releaseLen);
 }
 
 void player::playEventOn(const trackEvent& e, int ti) {
@@ -72,20 +79,45 @@ void player::playEventOn(const trackEvent& e, int ti) {
 
     case noteOnEvent: {
       noteOff(ti, e.Tick);
-      auto [c, noneFree] = pickInactiveChannel(o.channels, v.midiMin, v.midiMax, v.midiMode);
+      const bool mts = usesMts(o, v);
+      auto [key, bend] = pitchToMidi(e.FloatData, bendRangeOf(v.midiMode));
+      const mtsWord word = mtsTuningWord(e.FloatData);
+      if (mts) bend = 0;  // the key is tuned; the channel's bend stays centred
+      channelPick pick;
+      bool held = false;
+      // On MTS the notes of a virtual channel share the channel its sounding notes hold.
+      for (const auto& t : song.Tracks)
+        if (mts && !held && t->Channel == tr.Channel && t->activeNote != none && t->midiChannel <= 15) {
+          pick.channel = t->midiChannel;
+          held = true;
+        }
+      if (!held) pick = pickInactiveChannel(o.channels, v.midiMin, v.midiMax, v.midiMode);
+      bool shared = false;
+      if (pick.noneFree && !isPercussionChannel(v))
+        if (auto c = findSharableChannel(o, v, v.midiMin, v.midiMax, bend, mts ? 128 : key)) {
+          pick = {*c, false};
+          shared = true;
+        }
+      const uint8_t c = pick.channel;
       tr.midiChannel = c;
-      // A channel borrowed from another virtual channel on this output is given up by its holder.
-      for (int j = 0; j < static_cast<int>(song.Tracks.size()); j++) {
+      // A channel borrowed from another virtual channel on this output is given up by
+      // its holder; notes that share it keep it.
+      for (int j = 0; j < static_cast<int>(song.Tracks.size()) && !held && !shared; j++) {
         track& other = *song.Tracks[j];
         if (j == ti || other.Channel > 15 || other.Channel == tr.Channel || other.midiChannel != c) continue;
         if (virtChannels[other.Channel].output != v.output) continue;
         if (other.activeNote != none) noteOff(j, e.Tick);
         other.midiChannel = none;
       }
-      if (noneFree && !isPercussionChannel(v)) polyErrCount++;
-      auto [key, bend] = pitchToMidi(e.FloatData, bendRangeOf(v.midiMode));
+      if (pick.noneFree && !isPercussionChannel(v)) polyErrCount++;
+      if (mts) {
+        auto k = pickMtsKey(o.keys[c], word, e.Tick);
+        if (!k) polyErrCount++;  // every key of the channel holds or releases a note
+        else key = *k;
+      }
       v.bend = bend;
       channelState& s = o.channels[c];
+      keyState& ks = o.keys[c][key];
       lastEvtTick = e.Tick;
       w.setChannel(c);
       if (v.midiMode == modeMPE) {
@@ -119,10 +151,21 @@ void player::playEventOn(const trackEvent& e, int ti) {
           w.keyPressure(key, tr.pressure);
           s.keyPressure[key] = tr.pressure;
         }
+        // Each channel plays its own tuning program (the channel's number). A note
+        // on bends puts back the equal-tempered pitch of a key that MTS moved.
+        std::optional<mtsWord> tuneTo;
+        if (mts) tuneTo = word;
+        else if (o.tuning == tuningMethod::mts && ks.tuned && *ks.tuned != mtsWord{key, 0}) tuneTo = mtsWord{key, 0};
+        if (tuneTo && ks.tuned != tuneTo) {
+          w.sysex(mtsSingleNoteTuning(c, key, *tuneTo));
+          ks.tuned = tuneTo;
+        }
         w.noteOn(key, e.ByteData1);
       }
       tr.activeNote = key;
       s.lastNoteOff = -1;
+      s.notesOn++;
+      ks.sounding++;
       break;
     }
 
@@ -140,12 +183,17 @@ void player::playEventOn(const trackEvent& e, int ti) {
       w.noteOn(key, e.ByteData2);
       tr.activeNote = key;
       s.lastNoteOff = -1;
+      s.notesOn++;
+      o.keys[9][key].sounding++;
       break;
     }
 
     case pitchBendEvent: {
       if (tr.activeNote == none || tr.midiChannel > 15) break;
-      int16_t bend = bendForOffset(e.FloatData - tr.activeNote, bendRangeOf(v.midiMode));
+      // Relative to the note's own pitch: an MTS key is tuned away from its number.
+      double from = tr.activeNote;
+      if (auto tuned = o.keys[tr.midiChannel][tr.activeNote & 127].tuned; tuned && usesMts(o, v)) from = tuned->pitch();
+      int16_t bend = bendForOffset(e.FloatData - from, bendRangeOf(v.midiMode));
       v.bend = bend;
       lastEvtTick = e.Tick;
       w.setChannel(tr.midiChannel);
@@ -266,7 +314,9 @@ void player::playModeEvent(const trackEvent& e, channelState& v, midiOutput& o) 
   o.midiMode = m;
   sendSystemOn(*o.writer, m);
   for (int c = 0; c < 16; c++) o.channels[c] = newChannelState(m, c);
+  o.keys = {};  // a reset device may have dropped its tunings
   sendPitchBendRPN(o, bendRangeOf(m).semitones, 0);
+  if (o.tuning == tuningMethod::mts) sendTuningProgramRPN(o);
 }
 
 }  // namespace orel

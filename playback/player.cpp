@@ -43,6 +43,7 @@ player::player(orel::song& s, const std::vector<midiWriter*>& writers, bool real
     o.writer = w;
     for (int c = 0; c < 16; c++) o.channels[c] = newChannelState(mode, c);
     o.midiMode = mode;
+    o.tuning = options.tuningOf(static_cast<int>(outputs.size()));
     outputs.push_back(o);
   }
   for (int c = 0; c < 16; c++) virtChannels[c] = newChannelState(mode, c);
@@ -139,8 +140,11 @@ bool player::handleLocked(const playerSignal& s) {
       // does not depend on where earlier playbacks stopped.
       bpm = 120.0;
       if (useIndex) index_.refresh(song);
-      for (auto& o : outputs)
+      for (auto& o : outputs) {
         for (auto& c : o.channels) c.lastNoteOff = 0;
+        for (auto& keys : o.keys)
+          for (auto& k : keys) k.lastNoteOff = 0;
+      }
       determineVirtualChannelStates(s.tick);
       lastTick = s.tick;
       findHorizon();
@@ -174,6 +178,7 @@ bool player::handleLocked(const playerSignal& s) {
       for (auto& o : outputs) {
         sendSystemOn(*o.writer, mode);
         for (int c = 0; c < 16; c++) o.channels[c] = newChannelState(mode, c);
+        o.keys = {};
       }
       for (int c = 0; c < 16; c++) virtChannels[c] = newChannelState(mode, c);
       return false;
@@ -220,7 +225,10 @@ void player::scheduleStep() {
 }
 
 void player::broadcastPitchBendRPN() {
-  for (auto& o : outputs) sendPitchBendRPN(o, bendRangeOf(o.midiMode).semitones, 0);
+  for (auto& o : outputs) {
+    sendPitchBendRPN(o, bendRangeOf(o.midiMode).semitones, 0);
+    if (o.tuning == tuningMethod::mts) sendTuningProgramRPN(o);
+  }
 }
 
 void player::findTrackHorizon(int i) {

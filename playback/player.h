@@ -4,6 +4,7 @@
 // before the next. The interactive player waits in real time between steps and
 // writes to the opened ports; the export player runs its steps without waiting.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -30,6 +31,12 @@ int64_t durationFromTicks(int64_t ticks, double bpm);
 // What a player is made with, from the settings.
 struct playerOptions {
   int64_t pitchBendSemitones = 24;  // the bend range of every mode but MT-32
+  std::vector<tuningMethod> tunings;  // by output index; bend for outputs beyond the list
+  // The method of an output index; an index beyond the outputs plays on the last one.
+  tuningMethod tuningOf(int output) const {
+    if (tunings.empty()) return tuningMethod::bend;
+    return tunings[std::min<size_t>(static_cast<size_t>(std::max(output, 0)), tunings.size() - 1)];
+  }
 };
 
 struct player {

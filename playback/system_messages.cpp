@@ -60,3 +60,14 @@ void sendPitchBendRPN(midiOutput& o, int64_t semitones, int64_t cents) {
 }
 
 }  // namespace orel
+
+namespace orel {
+
+void sendTuningProgramRPN(midiOutput& o) {
+  for (uint8_t c = 0; c < 16; c++) {
+    o.writer->setChannel(c);
+    o.writer->rpn(0, 3, c, 0);
+  }
+}
+
+}  // namespace orel

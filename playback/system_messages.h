@@ -29,4 +29,7 @@ void sendSystemOn(midiWriter& w, int64_t mode);
 // Pitch-bend sensitivity (RPN 0,0) on each of the 16 channels in turn.
 void sendPitchBendRPN(midiOutput& o, int64_t semitones, int64_t cents);
 
+// Tuning program select (RPN 0,3) on each of the 16 channels: channel c plays program c.
+void sendTuningProgramRPN(midiOutput& o);
+
 }  // namespace orel

@@ -41,6 +41,7 @@ const std::vector<fieldInfo>& fields() {
       {"MidiInPortNumber", intField{&settings::MidiInPortNumber}},
       {"MidiInputChannels", textField{&settings::MidiInputChannels}},
       {"MidiOutPortNumber", textField{&settings::MidiOutPortNumber}},
+      {"MidiOutTuning", textField{&settings::MidiOutTuning}},
       {"OffDivisionAlpha", intField{&settings::OffDivisionAlpha}},
       {"PitchBendSemitones", intField{&settings::PitchBendSemitones}},
       {"ShiftScrollMult", intField{&settings::ShiftScrollMult}},
@@ -93,7 +94,19 @@ void settings::applyRecords(const csvRecords& recs, const warnFunc& warn) {
       }
     }
     if (!applied) warn("bad settings record: " + formatList(record));
+    // A word that names no method is warned about like a bad record, and stands for bend.
+    if (applied && record[0] == "MidiOutTuning")
+      for (const auto& word : splitAll(record[1], ' '))
+        if (!word.empty() && word != "bend" && word != "mts") warn("bad settings record: " + formatList({record[0], word}));
   }
+}
+
+std::vector<tuningMethod> settings::midiOutTunings(size_t entries) const {
+  std::vector<tuningMethod> out(entries, tuningMethod::bend);
+  auto words = splitAll(MidiOutTuning, ' ');
+  for (size_t i = 0; i < entries && i < words.size(); i++)
+    if (words[i] == "mts") out[i] = tuningMethod::mts;
+  return out;
 }
 
 result<std::vector<int64_t>> settings::parsedMidiOutPortNumbers() const {

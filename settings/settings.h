@@ -8,6 +8,7 @@
 
 #include "platform/csv.h"
 #include "platform/error.h"
+#include "settings/tuning_method.h"
 
 namespace orel {
 
@@ -26,6 +27,7 @@ struct settings {
   int64_t MidiInPortNumber = 0;
   std::string MidiInputChannels;
   std::string MidiOutPortNumber;
+  std::string MidiOutTuning;  // one method per MidiOutPortNumber entry: "bend" or "mts"
   int64_t OffDivisionAlpha = 0;
   int64_t PitchBendSemitones = 0;
   int64_t ShiftScrollMult = 0;
@@ -37,6 +39,9 @@ struct settings {
 
   void applyRecords(const csvRecords& records, const warnFunc& warn);
   result<std::vector<int64_t>> parsedMidiOutPortNumbers() const;
+  // The method of each MidiOutPortNumber entry in order (skipped entries included);
+  // entries without a word, and words that name no method, get bend.
+  std::vector<tuningMethod> midiOutTunings(size_t entries) const;
 
   // Every field as a record (key, value) in field order; colours as "#rrggbbaa".
   csvRecords records() const;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/midi_ports.h"
+#include "platform/format.h"
 #include "platform/numbers.h"
 #include "playback/export.h"
 #include "playback/player.h"
@@ -16,6 +17,18 @@ namespace orel::tool {
 namespace {
 
 void warn(const std::string& w) { std::cerr << w << "\n"; }
+
+// Without ports, the outputs are taken to be the entries of MidiOutPortNumber that
+// name a port (not -1), in order, each with its MidiOutTuning word.
+std::vector<tuningMethod> outputTunings(const settings& cfg) {
+  auto numbers = cfg.parsedMidiOutPortNumbers();
+  if (!numbers) return {};
+  auto words = cfg.midiOutTunings(numbers->size());
+  std::vector<tuningMethod> out;
+  for (size_t i = 0; i < numbers->size(); i++)
+    if ((*numbers)[i] >= 0) out.push_back(words[i]);
+  return out;
+}
 
 // Splits positional arguments from "--name value" options; false on a bad option.
 bool splitArgs(const args& a, const std::vector<std::string>& names, std::vector<std::string>& positional,
@@ -33,13 +46,22 @@ bool splitArgs(const args& a, const std::vector<std::string>& names, std::vector
 }
 
 int runExport(const args& a) {
-  const char* usage = "usage: orelune-tool export SONG OUT.mid [--bend N]";
+  const char* usage = "usage: orelune-tool export SONG OUT.mid [--bend N] [--tuning LIST]";
   std::vector<std::string> pos;
   std::vector<std::pair<std::string, std::string>> opts;
-  if (!splitArgs(a, {"--bend"}, pos, opts) || pos.size() != 2) return fail(usage);
+  if (!splitArgs(a, {"--bend", "--tuning"}, pos, opts) || pos.size() != 2) return fail(usage);
   settings cfg = loadSettings(warn);
-  playerOptions options{.pitchBendSemitones = cfg.PitchBendSemitones};
+  playerOptions options{.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = outputTunings(cfg)};
   for (const auto& [name, value] : opts) {
+    if (name == "--tuning") {
+      // Methods by output index, as MidiOutTuning words.
+      settings words;
+      words.MidiOutTuning = value;
+      for (const auto& w : splitAll(value, ' '))
+        if (w != "bend" && w != "mts") return fail("--tuning needs the words bend and mts, not " + w);
+      options.tunings = words.midiOutTunings(splitAll(value, ' ').size());
+      continue;
+    }
     auto n = parseInt(value, 0, 127);
     if (!n.ok()) return fail("--bend needs a number of semitones from 0 to 127, not " + value);
     options.pitchBendSemitones = n.value;
@@ -92,7 +114,8 @@ int runPlay(const args& a) {
   if ((*ports)->outPorts.empty()) return fail(nothingToPlayTo(problems, cfg.MidiOutPortNumber));
   for (const auto& w : problems) warn(w);
 
-  auto p = newPlayer(*s, (*ports)->outputList(), true, {.pitchBendSemitones = cfg.PitchBendSemitones});
+  auto p = newPlayer(*s, (*ports)->outputList(), true,
+                     {.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = (*ports)->tunings});
   p->sendStopping = true;  // the end of the song is acknowledged
   std::thread t([&] { p->run(); });
   playerSignal start;
@@ -116,7 +139,7 @@ int runPorts(const args& a) {
   return 0;
 }
 
-const registration exportReg({"export", "SONG OUT.mid [--bend N]",
+const registration exportReg({"export", "SONG OUT.mid [--bend N] [--tuning LIST]",
                               "export a song as Standard MIDI Files, one per output; prints the files written",
                               runExport,
                               "A song that uses one output is written to OUT.mid; one that uses several "

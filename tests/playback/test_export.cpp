@@ -105,14 +105,15 @@ TEST_F(exportTest, PolyphonyErrorKeepsItsFileAndSkipsLaterOutputs) {
   s->Tracks[3]->Channel = 1;
   add(*s, 3, ev(0, midiOutputEvent, 0, 1));
   add(*s, 0, ev(0, midiRangeEvent, 0, 0, 1));
-  for (int t = 0; t < 3; t++) add(*s, t, note(0, 60 + t));
+  // Three bends on two channels: the third note can share neither.
+  for (int t = 0; t < 3; t++) add(*s, t, note(0, 60 + t * 0.75));
   add(*s, 3, note(0, 70));
   std::vector<std::string> written;
   error e = exportSMF(*s, dir + "/p.mid", &written);
   EXPECT_EQ(e.text, "polyphony limit exceeded by 1 note(s)");
   EXPECT_EQ(files(), std::vector<std::string>{"p_0.mid"});
   EXPECT_EQ(written, std::vector<std::string>{dir + "/p_0.mid"});
-  EXPECT_EQ(eventsOf(dir + "/p_0.mid").size(), 7u);  // three notes on, three off, the end
+  EXPECT_EQ(eventsOf(dir + "/p_0.mid").size(), 9u);  // three notes on, two bends, three off, the end
 }
 
 TEST_F(exportTest, ReplacesAnOlderFileWholeAndReportsAMissingDirectory) {

@@ -103,7 +103,8 @@ TEST_F(playerEvents, ControllersProgramsPressureAndBendsReachEveryHeldChannel) {
 }
 
 TEST_F(playerEvents, SeventeenNotesOnOneVirtualChannelOverflowTheRangeByTwo) {
-  for (int t = 0; t < 17; t++) add(*s, t, note(0, 60 + t));
+  // Every note has its own bend: no channel can be shared.
+  for (int t = 0; t < 17; t++) add(*s, t, note(0, 60 + t + t / 64.0));
   auto p = playSong();
   auto ch = noteOnChannels(out.messages());
   ASSERT_EQ(ch.size(), 17u);
@@ -150,11 +151,11 @@ TEST_F(playerEvents, AnotherVirtualChannelTakesTheChannelAndItsHolderGivesItUp) 
   add(*s, 0, ev(0, midiRangeEvent, 0, 4, 4));
   add(*s, 1, ev(0, midiRangeEvent, 0, 4, 4));
   add(*s, 0, note(10, 60));
-  add(*s, 1, note(20, 67));  // takes channel 5 from track 0, which is still sounding
+  add(*s, 1, note(20, 67.5));  // takes channel 5 from track 0, which is still sounding (another bend: no sharing)
   add(*s, 0, ev(30, controlChangeEvent, 0, 1, 9));  // track 0 holds no channel any more
   add(*s, 1, ev(40, noteOffEvent));
   auto p = playSong();
-  EXPECT_EQ(hexAll(out.messages()), (strings{"94 3C 64", "94 3C 00", "94 43 64", "94 43 00"}));
+  EXPECT_EQ(hexAll(out.messages()), (strings{"94 3C 64", "94 3C 00", bendHex(4, -170), "94 44 64", "94 44 00"}));
   EXPECT_EQ(s->Tracks[0]->midiChannel, 255);
   EXPECT_EQ(p->polyErrCount, 1);  // track 1's range had no free channel
 }

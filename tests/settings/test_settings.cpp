@@ -89,6 +89,18 @@ TEST(Settings, MidiOutPortNumbers) {
   }
 }
 
+// One word per MidiOutPortNumber entry; missing and unknown words are bend, unknown ones warned about.
+TEST(Settings, MidiOutTuningWords) {
+  settings s;
+  auto warnings = apply(s, "MidiOutTuning, mts bend mtss mts\n");
+  EXPECT_EQ(warnings, std::vector<std::string>{"bad settings record: [MidiOutTuning mtss]"});
+  using t = tuningMethod;
+  EXPECT_EQ(s.midiOutTunings(6), (std::vector<t>{t::mts, t::bend, t::bend, t::mts, t::bend, t::bend}));
+  EXPECT_EQ(s.midiOutTunings(1), std::vector<t>{t::mts});
+  s.MidiOutTuning = "";
+  EXPECT_EQ(s.midiOutTunings(2), (std::vector<t>{t::bend, t::bend}));
+}
+
 class SettingsOnDisk : public ::testing::Test {
  protected:
   void SetUp() override {
