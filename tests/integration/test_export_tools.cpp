@@ -147,7 +147,8 @@ TEST_F(exportFiles, ToolExportWritesOneFilePerOutputAndPrintsTheirNames) {
 TEST_F(exportFiles, ToolExportReportsThePolyphonyErrorAndKeepsTheFile) {
   auto s = newSong();
   s->Tracks[0]->Events.push_back(ev(0, midiRangeEvent, 0, 0, 1));
-  for (int t = 0; t < 4; t++) s->Tracks[t]->Events.push_back(ev(0, noteOnEvent, 60 + t, 100));
+  // Four bends on two channels: two notes can share neither.
+  for (int t = 0; t < 4; t++) s->Tracks[t]->Events.push_back(ev(0, noteOnEvent, 60 + t * 1.25, 100));
   std::string song = writeSong(dir, *s);
   auto r = runCommand(tool + " export '" + song + "' '" + dir + "/poly.mid'");
   EXPECT_EQ(r.status, 1);
