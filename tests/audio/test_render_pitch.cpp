@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "audio/render.h"
+#include "platform/format.h"
 #include "audio/sound_measure.h"
 #include "playback/playback_test_util.h"
 #include "support/test_support.h"
@@ -60,9 +61,9 @@ double referenceHz(uint8_t program, int key, double fromSeconds, double toSecond
   return cache[id] = hz;
 }
 
-void expectExactPitches(song& s, uint8_t program, const std::vector<heard>& notes) {
+void expectExactPitches(song& s, uint8_t program, const std::vector<heard>& notes, const playerOptions& play = {}) {
   std::string path = makeTempDir() + "/pitches.wav";
-  error e = renderSong(s, path, measuring());
+  error e = renderSong(s, path, measuring(), play);
   ASSERT_TRUE(e.ok()) << e.text;
   sound out = readSound(path);
   ASSERT_EQ(out.rate, rate);
@@ -138,6 +139,33 @@ TEST(RenderedPitch, GsAndMpeSongsSoundExact) {
     s->renumberTracks();
     expectExactPitches(*s, program, {{a, 0, 0.4, 1.9}, {b, 2, 2.4, 3.9}, {c, 2, 2.4, 3.9}});
   }
+}
+
+// On an MTS output the synthesizer retunes keys: 24 notes of one virtual channel sound
+// together on one MIDI channel, more than the 15 channels could hold on bends.
+// (FluidSynth bends a retuned key through its tuning table, by the spacing of the keys
+// around it, so pitch-bend events are not measured here.)
+TEST(RenderedPitch, MtsSongsSoundExactBeyondFifteenNotes) {
+  auto s = newSong();
+  s->Tracks.clear();
+  programs(*s, 24, flute);
+  std::vector<heard> notes;
+  // 24 steps of 31-EDO above G4, chosen so that no other note's fundamental comes within
+  // 1.5 semitones of a note, nor its second to fourth partial within 0.7.
+  const int steps[] = {0, 4, 8, 12, 16, 20, 24, 28, 33, 37, 41, 45, 80, 84, 88, 92, 97, 101, 105, 109, 113, 117, 121, 125};
+  for (int t = 0; t < 24; t++) {
+    double p = 55 + pitchOf(strprintf("%d\\31", steps[t]).c_str());
+    add(*s, t, note(0, p, velocity));
+    add(*s, t, ev(3 * beat, noteOffEvent));
+    notes.push_back({p, 0, 0.5, 2.9});
+  }
+  // A later note on a key that the chord retuned to another pitch.
+  const double later = 55 + pitchOf("1\\31");
+  add(*s, 0, note(4 * beat, later, velocity));
+  add(*s, 0, ev(6 * beat, noteOffEvent));
+  notes.push_back({later, 4, 4.5, 5.9});
+  s->renumberTracks();
+  expectExactPitches(*s, flute, notes, {.tunings = {tuningMethod::mts}});
 }
 
 }  // namespace
