@@ -65,9 +65,10 @@ def main():
         r = render("tune.wav", "--rate", "1000")
         assert r.returncode == 1 and "--rate" in r.stderr, r.stderr
 
-        # Sixteen notes at once on a virtual channel of fifteen output channels: one too many,
-        # reported as the MIDI export reports it, and the file is still written.
-        write_song(song, [[(0, 1, 60.0 + i, 100), (480, 0, 0, 0)] for i in range(16)])
+        # Sixteen notes at once, each with a bend of its own, on a virtual channel of fifteen
+        # output channels: one too many, reported as the MIDI export reports it, and the
+        # file is still written.
+        write_song(song, [[(0, 1, 60.0 + i + i / 64, 100), (480, 0, 0, 0)] for i in range(16)])
         r = render("chord.wav")
         assert r.returncode == 1, r.stderr
         assert "polyphony limit exceeded by 1 note(s)" in r.stderr, r.stderr
