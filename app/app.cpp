@@ -165,7 +165,7 @@ int runApp(int argc, char** argv) {
   patternEditor editor;
   editor.song = &sng;
   editor.printer = &prn;
-  editor.historySizeLimit = cfg.UndoBufferSize;
+  editor.history.setLimit(cfg.UndoBufferSize);
   editor.offDivAlphaMod = static_cast<uint8_t>(cfg.OffDivisionAlpha);
   editor.shiftScrollMult = static_cast<int>(cfg.ShiftScrollMult);
   editor.style = editorStyle::of(look);
@@ -175,7 +175,7 @@ int runApp(int argc, char** argv) {
                              {.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = ports->tunings});
   player& pl = *thePlayer;
   pl.redrawChan = &redraw;
-  editor.playerSignals = &pl.signal;
+  editor.audition = auditionOn(pl.signal);
   editor.refused = [&dlg](const std::string& text) { dlg.message(text); };
   std::thread playerThread([&pl] { pl.run(); });
   cleanups.push([&pl, &playerThread] {

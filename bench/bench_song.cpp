@@ -70,7 +70,7 @@ void BM_EditIntoFullHistory(benchmark::State& state) {
   auto s = bigSong();
   patternEditor ed;
   ed.song = s.get();
-  ed.historySizeLimit = 10000000;
+  ed.history.setLimit(10000000);
   trackEvent note;
   note.Type = noteOnEvent;
   note.FloatData = 60;
@@ -85,9 +85,9 @@ void BM_EditIntoFullHistory(benchmark::State& state) {
   // Fill the history with small entries that change nothing (a time shift of no tracks).
   editAction filler;
   filler.tickShift = tickShift{1, 0, 0, 0};
-  while (ed.getHistorySize() + 16 <= ed.historySizeLimit) ed.doNewEditAction(filler);
+  while (ed.history.total() + 16 <= ed.history.limit()) ed.doNewEditAction(filler);
   for (auto _ : state) write();
-  state.counters["historyEntries"] = ed.historyLength();
+  state.counters["historyEntries"] = ed.history.length();
 }
 BENCHMARK(BM_EditIntoFullHistory)->Unit(benchmark::kMicrosecond);
 
@@ -97,7 +97,7 @@ void BM_InterpolateLongSelection(benchmark::State& state) {
   auto s = newSong();
   patternEditor ed;
   ed.song = s.get();
-  ed.historySizeLimit = 10000000;
+  ed.history.setLimit(10000000);
   ed.division = static_cast<int>(state.range(0));
   for (int t = 0; t < 4; t++) {
     trackEvent a, b;
@@ -130,7 +130,7 @@ void BM_MixPaste(benchmark::State& state) {
   auto s = newSong();
   patternEditor ed;
   ed.song = s.get();
-  ed.historySizeLimit = 100000000;
+  ed.history.setLimit(100000000);
   auto& events = s->Tracks[0]->Events;
   for (int i = 0; i < 100000; i++) {
     trackEvent e;
@@ -138,15 +138,15 @@ void BM_MixPaste(benchmark::State& state) {
     e.Tick = int64_t{i} * 240;
     events.push_back(e);
   }
-  ed.copiedEvents.assign(1, {});
+  ed.clipboard.tracks.assign(1, {});
   for (int i = 0; i < 100000; i++) {
     trackEvent e;
     e.Type = noteOnEvent;
     e.FloatData = 60;
     e.Tick = int64_t{i} * 120;
-    ed.copiedEvents[0].push_back(e);
+    ed.clipboard.tracks[0].push_back(e);
   }
-  ed.copyTicks = 100000 * 120;
+  ed.clipboard.ticks = 100000 * 120;
   for (auto _ : state) {
     ed.paste(true);
     state.PauseTiming();

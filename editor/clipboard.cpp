@@ -1,5 +1,7 @@
 // The clipboard: copy, cut, and paste with or without mixing into the existing events.
 
+#include "editor/clipboard.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -7,21 +9,51 @@
 
 namespace orel {
 
-void patternEditor::copy() {
-  selection s = getSelection();
-  copyTicks = s.maxTick - s.minTick;
-  copiedEvents.clear();
-  int last = static_cast<int>(song->Tracks.size()) - 1;
-  for (int k = std::max(0, s.minTrack); k <= std::min(s.maxTrack, last); k++) {
-    auto& list = copiedEvents.emplace_back();
-    for (const auto& e : song->Tracks[static_cast<size_t>(k)]->Events)
-      if (e.Tick >= s.minTick && e.Tick <= s.maxTick) {
+void clipboard::take(const song& s, const selection& sel) {
+  ticks = sel.maxTick - sel.minTick;
+  tracks.clear();
+  int last = static_cast<int>(s.Tracks.size()) - 1;
+  for (int k = std::max(0, sel.minTrack); k <= std::min(sel.maxTrack, last); k++) {
+    auto& list = tracks.emplace_back();
+    for (const auto& e : s.Tracks[static_cast<size_t>(k)]->Events)
+      if (e.Tick >= sel.minTick && e.Tick <= sel.maxTick) {
         trackEvent c = e.clone();
-        c.Tick -= s.minTick;
+        c.Tick -= sel.minTick;
         list.push_back(std::move(c));
       }
   }
 }
+
+editAction clipboard::pasteAction(const song& s, int k0, int64_t t0, bool mix) const {
+  int trackCount = static_cast<int>(s.Tracks.size());
+  int n = static_cast<int>(tracks.size());
+  editAction a;
+  if (!mix) {
+    // Clear the area the clipboard covers.
+    for (int k = k0; k < k0 + n && k < trackCount; k++)
+      for (const auto& e : s.Tracks[static_cast<size_t>(k)]->Events)
+        if (e.Tick >= t0 && e.Tick - t0 <= ticks) a.beforeEvents.push_back(e.clone());
+  }
+  for (int i = 0; i < n && k0 + i < trackCount; i++) {
+    // A mix keeps the events already there: the ticks they hold, found once per track.
+    std::unordered_set<int64_t> taken;
+    if (mix) {
+      const auto& events = s.Tracks[static_cast<size_t>(k0 + i)]->Events;
+      taken.reserve(events.size());
+      for (const auto& e : events) taken.insert(e.Tick);
+    }
+    for (const auto& e : tracks[static_cast<size_t>(i)]) {
+      trackEvent c = e.clone();
+      c.Tick += t0;
+      c.track = k0 + i;
+      if (mix && taken.count(c.Tick)) continue;
+      a.afterEvents.push_back(std::move(c));
+    }
+  }
+  return a;
+}
+
+void patternEditor::copy() { clipboard.take(*song, getSelection()); }
 
 void patternEditor::cut() {
   copy();
@@ -30,33 +62,8 @@ void patternEditor::cut() {
 
 void patternEditor::paste(bool mix) {
   selection s = getSelection();
-  int64_t t0 = s.minTick;
-  int k0 = std::max(0, s.minTrack);
-  int trackCount = static_cast<int>(song->Tracks.size());
-  int n = static_cast<int>(copiedEvents.size());
-  editAction a;
-  if (!mix) {
-    // Clear the area the clipboard covers.
-    for (int k = k0; k < k0 + n && k < trackCount; k++)
-      for (const auto& e : song->Tracks[static_cast<size_t>(k)]->Events)
-        if (e.Tick >= t0 && e.Tick - t0 <= copyTicks) a.beforeEvents.push_back(e.clone());
-  }
-  for (int i = 0; i < n && k0 + i < trackCount; i++) {
-    // A mix keeps the events already there: the ticks they hold, found once per track.
-    std::unordered_set<int64_t> taken;
-    if (mix) {
-      const auto& events = song->Tracks[static_cast<size_t>(k0 + i)]->Events;
-      taken.reserve(events.size());
-      for (const auto& e : events) taken.insert(e.Tick);
-    }
-    for (const auto& e : copiedEvents[static_cast<size_t>(i)]) {
-      trackEvent c = e.clone();
-      c.Tick += t0;
-      c.track = k0 + i;
-      if (mix && taken.count(c.Tick)) continue;
-      a.afterEvents.push_back(std::move(c));
-    }
-  }
+  editAction a = clipboard.pasteAction(*song, std::max(0, s.minTrack), s.minTick, mix);
+  nameByKeymap(a);
   doNewEditAction(std::move(a));
 }
 

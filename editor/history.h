@@ -1,11 +1,12 @@
 #pragma once
 // One undoable edit of the song: the events and tracks it removes and adds,
-// and the shifts it applies. The records belong to the history: applying an
-// action adds copies of them to the song, so an entry can be applied any
-// number of times. Applying, recording and undoing are methods of the pattern
-// editor (editor/history.cpp).
+// and the shifts it applies; and the history of them. The records belong to the
+// history: applying an action adds copies of them to the song, so an entry can
+// be applied any number of times. Applying is the pattern editor's
+// (editor/patedit_apply.cpp).
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -47,5 +48,31 @@ track trackRecord(uint8_t channel, int index);
 
 trackShift reverseTrackShift(const trackShift& s);
 tickShift reverseTickShift(const tickShift& s);
+
+// The actions done, oldest first, and how far back undo has gone. Their total
+// estimated size stays within the limit: the oldest entries go first.
+class undoHistory {
+ public:
+  // Appends an action done after the current one; whatever could be redone goes.
+  void record(editAction a);
+  // Steps back over the current entry: the action that undoes it, or none at the start.
+  std::optional<editAction> stepBack();
+  // Steps forward: the entry to do again, or null when there is none.
+  editAction* stepForward();
+  void clear();
+
+  void setLimit(int64_t bytes) { limit_ = bytes; }
+  int64_t limit() const { return limit_; }
+  int64_t total() const { return total_; }
+  int length() const { return static_cast<int>(entries_.size()); }
+  int index() const { return index_; }  // the current entry; -1 before the first
+  const editAction& entry(int i) const { return entries_[static_cast<size_t>(i)]; }
+
+ private:
+  std::deque<editAction> entries_;
+  int index_ = -1;
+  int64_t total_ = 0;
+  int64_t limit_ = 0;
+};
 
 }  // namespace orel

@@ -23,10 +23,7 @@ namespace {
 constexpr int chordSlots = 24;
 
 void sendPlayEvent(patternEditor& ed, const trackEvent& e) {
-  // Stamped now, in the pass that reads the key, so the synthesizer can place the note
-  // at the key's time however long the player takes to receive it.
-  if (ed.playerSignals)
-    ed.playerSignals->send({.typ = signalPlayEvent, .event = e, .at = std::chrono::steady_clock::now()});
+  if (ed.audition) ed.audition(e);
 }
 
 void freeSlot(keymap& km, uint8_t slot) {

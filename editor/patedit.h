@@ -3,14 +3,13 @@
 // scroll position, entry parameters, clipboard and undo history.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "editor/clipboard.h"
 #include "editor/history.h"
 #include "platform/geometry.h"
-#include "playback/signal.h"
 #include "song/song.h"
 #include "song/song_limits.h"
 #include "text/theme.h"
@@ -45,22 +44,19 @@ struct patternEditor {
   int32_t headerHeight = 0, beatWidth = 0, beatHeight = 0, trackWidth = 0;
   rect viewport;
   bool hasViewport = false;  // false until the first draw
-  int64_t copyTicks = 0;
-  std::vector<std::vector<trackEvent>> copiedEvents;
+  orel::clipboard clipboard;
   uint8_t velocity = 100;
   uint8_t controller = 1;
   double refPitch = 60.0;
   std::string refPitchDisplay;
-  std::deque<editAction> history;
-  int historyIndex = -1;
-  int64_t historySizeLimit = 0;
+  undoHistory history;
   bool followSong = false;
   int64_t prevPlayPos = 0;
   uint8_t offDivAlphaMod = 64;
   int shiftScrollMult = 4;
   editorStyle style;
-  // The player's signal queue, once the player exists; edits send played events there.
-  playerSignalQueue* playerSignals = nullptr;
+  // Sounds a note or other event at once (on the player); unset, nothing sounds.
+  std::function<void(const trackEvent&)> audition;
   // What the song may hold (as a file may), and where an edit refused for passing it is told.
   songLimits limits;
   std::function<void(const std::string&)> refused;
@@ -93,20 +89,18 @@ struct patternEditor {
   void draw(SDL_Renderer* renderer, rect area, int64_t playPos);
 
   // Editing, clipboard, history and transforms
-  // Every change to the song is one editAction, recorded and applied by
-  // doNewEditAction; applying takes the song's mutex. historyTotal is the
-  // running sum of the entries' sizes.
-  int64_t historyTotal = 0;
+  // Every change to the song is one editAction, applied by doEditAction (which
+  // alone takes the song's mutex) and recorded in the history by doNewEditAction.
 
-  // Undo history (editor/history.cpp).
+  // Applying and undoing (editor/patedit_apply.cpp).
   // Refuses (changing nothing) an action that would take the song past its limits.
   error doNewEditAction(editAction a);
   void doEditAction(const editAction& a);
+  // Names the events an action puts back (undo, redo, paste) by the keymap in
+  // force: their texts were made under the keymap of their time.
+  void nameByKeymap(editAction& a) const;
   error undo();
   error redo();
-  int64_t getHistorySize();
-  int historyLength();                    // live entries
-  const editAction& historyEntry(int i);  // live entry i, oldest first
   void removeTrack(const track& record, int indexCorrection);
   void addTrack(const track& record);
   void addEvent(const trackEvent& e);
@@ -122,7 +116,7 @@ struct patternEditor {
   void deleteDivision();
   void doNewTickShift(int direction);
 
-  // Clipboard (editor/patedit_clipboard.cpp).
+  // Clipboard (editor/clipboard.cpp).
   void copy();
   void cut();
   void paste(bool mix);

@@ -1,55 +1,14 @@
-// The undo history: recording actions under a size limit, applying them to the
-// song, and undo and redo.
+// Applying edit actions to the song, the one place that takes the song's mutex
+// for an edit; recording them in the undo history, undo and redo.
 
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
 #include "editor/patedit.h"
+#include "song/event_text.h"
 
 namespace orel {
-
-bool editAction::isNop() const {
-  return beforeTracks.empty() && afterTracks.empty() && beforeEvents.empty() && afterEvents.empty() &&
-         !trackShift && !tickShift;
-}
-
-int64_t editAction::estimateSize() const {
-  auto entries = beforeTracks.size() + afterTracks.size() + beforeEvents.size() + afterEvents.size();
-  return 16 + 8 * static_cast<int64_t>(entries);
-}
-
-trackShift reverseTrackShift(const trackShift& s) { return {s.min + s.offset, s.max + s.offset, -s.offset}; }
-
-tickShift reverseTickShift(const tickShift& s) { return {s.trackMin, s.trackMax, s.position, -s.offset}; }
-
-editAction editAction::reverse() const {
-  editAction r;
-  r.beforeTracks = afterTracks;
-  r.afterTracks = beforeTracks;
-  r.beforeEvents = afterEvents;
-  r.afterEvents = beforeEvents;
-  if (trackShift) r.trackShift = reverseTrackShift(*trackShift);
-  if (tickShift) r.tickShift = reverseTickShift(*tickShift);
-  return r;
-}
-
-track trackRecord(uint8_t channel, int index) {
-  track t;
-  t.Channel = channel;
-  t.index = index;
-  return t;
-}
-
-int patternEditor::historyLength() { return static_cast<int>(history.size()); }
-
-const editAction& patternEditor::historyEntry(int i) { return history[static_cast<size_t>(i)]; }
-
-int64_t patternEditor::getHistorySize() {
-  // reset() empties the history without knowing its total.
-  if (history.empty()) historyTotal = 0;
-  return historyTotal;
-}
 
 namespace {
 
@@ -84,42 +43,30 @@ error patternEditor::doNewEditAction(editAction a) {
     if (refused) refused(refusal.text);
     return refusal;
   }
-  if (history.empty()) historyTotal = 0;
-
-  // Drop everything that could still be redone, then append.
-  historyIndex += 1;
-  auto keep = static_cast<size_t>(historyIndex);
-  for (size_t i = keep; i < history.size(); i++) historyTotal -= history[i].size;
-  history.erase(history.begin() + static_cast<std::ptrdiff_t>(keep), history.end());
-  history.push_back(std::move(a));
-
-  doEditAction(history.back());
-
-  editAction& added = history.back();
-  if (added.size == 0) added.size = added.estimateSize();
-  historyTotal += added.size;
-  // The oldest entries go until the history fits its limit; a deque drops them
-  // from the front without moving the rest.
-  while (historyTotal > historySizeLimit && !history.empty()) {
-    historyTotal -= history.front().size;
-    history.pop_front();
-    historyIndex--;
-  }
+  doEditAction(a);
+  history.record(std::move(a));
   return {};
 }
 
+void patternEditor::nameByKeymap(editAction& a) const {
+  const keymap* km = song->Keymap.get();
+  renameEvents(a.afterEvents, km);
+  for (auto& t : a.afterTracks) renameEvents(t.Events, km);
+}
+
 error patternEditor::undo() {
-  if (historyIndex < 0) return error("nothing to undo");
-  editAction reversed = historyEntry(historyIndex).reverse();
-  historyIndex--;
-  doEditAction(reversed);
+  std::optional<editAction> reversed = history.stepBack();
+  if (!reversed) return error("nothing to undo");
+  nameByKeymap(*reversed);
+  doEditAction(*reversed);
   return {};
 }
 
 error patternEditor::redo() {
-  if (historyIndex + 1 >= historyLength()) return error("nothing to redo");
-  historyIndex++;
-  doEditAction(historyEntry(historyIndex));
+  editAction* again = history.stepForward();
+  if (!again) return error("nothing to redo");
+  nameByKeymap(*again);
+  doEditAction(*again);
   return {};
 }
 

@@ -39,12 +39,7 @@ void patternEditor::writeSingleEvent(const trackEvent& e, int trackIndex, editAc
   written.track = trackIndex;
   a.afterEvents.push_back(written);
   // Heard at once. Sent before the edit is applied, so never while holding the song's mutex.
-  if (playerSignals) {
-    playerSignal sig;
-    sig.typ = signalPlayEvent;
-    sig.event = std::move(written);
-    playerSignals->send(std::move(sig));
-  }
+  if (audition) audition(written);
 }
 
 void patternEditor::deleteSelectedEvents() {

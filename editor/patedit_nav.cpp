@@ -128,7 +128,6 @@ void patternEditor::reset() {
   cursorTrackClick = cursorTrackDrag = 0;
   cursorTickClick = cursorTickDrag = 0;
   history.clear();
-  historyIndex = -1;
 }
 
 void patternEditor::pointerPressed(int32_t x, int32_t y, bool shiftHeld) {

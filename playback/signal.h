@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/queue.h"
@@ -32,5 +33,14 @@ struct playerSignal {
 };
 
 using playerSignalQueue = chan<playerSignal>;
+
+// The pattern editor's audition callback on a player's queue. Each event is
+// stamped when asked for, in the pass that reads the key, so the synthesizer can
+// place the note at the key's time however long the player takes to receive it.
+inline std::function<void(const trackEvent&)> auditionOn(playerSignalQueue& q) {
+  return [&q](const trackEvent& e) {
+    q.send({.typ = signalPlayEvent, .event = e, .at = std::chrono::steady_clock::now()});
+  };
+}
 
 }  // namespace orel

@@ -1,5 +1,6 @@
 #include "song/event_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -83,6 +84,11 @@ std::string otherText(const trackEvent& e) {
 
 bool isNamedKind(const trackEvent& e) { return e.Type == noteOnEvent || e.Type == pitchBendEvent; }
 
+void nameEvents(const noteNamer& namer, std::vector<trackEvent>& events) {
+  for (auto& e : events)
+    if (isNamedKind(e)) e.uiString = noteText(e, namer.notatePitch(true, e.FloatData));
+}
+
 }  // namespace
 
 bool renameNote(trackEvent& e, const keymap& km) {
@@ -110,9 +116,12 @@ void renameNotes(song& s) {
   if (!s.Keymap) return;
   // One naming table for the whole song: naming a pitch is then a few look-ups.
   noteNamer namer(*s.Keymap);
-  for (auto& t : s.Tracks)
-    for (auto& e : t->Events)
-      if (isNamedKind(e)) e.uiString = noteText(e, namer.notatePitch(true, e.FloatData));
+  for (auto& t : s.Tracks) nameEvents(namer, t->Events);
+}
+
+void renameEvents(std::vector<trackEvent>& events, const keymap* km) {
+  if (!km || std::none_of(events.begin(), events.end(), isNamedKind)) return;
+  nameEvents(noteNamer(*km), events);
 }
 
 }  // namespace orel

@@ -34,4 +34,8 @@ trackEvent newTrackEvent(trackEvent e, const keymap* km);
 // holds the song's mutex (the player reads the events).
 void renameNotes(song& s);
 
+// setUiString with the keymap for every note and pitch bend of the list; without
+// a keymap the texts stay.
+void renameEvents(std::vector<trackEvent>& events, const keymap* km);
+
 }  // namespace orel

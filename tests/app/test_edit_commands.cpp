@@ -16,7 +16,7 @@ class EditCommands : public ::testing::Test {
   void SetUp() override {
     s->Keymap = newKeymap("12edo-trad.csv").first;
     ed.song = s.get();
-    ed.historySizeLimit = 1000;
+    ed.history.setLimit(1000);
     ed.style.margin = 6;
     ed.computeSizes(7, 16);
     ed.viewport = {0, 0, 1280, 660};

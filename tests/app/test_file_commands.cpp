@@ -31,9 +31,9 @@ class FileCommands : public ::testing::Test {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     s->Keymap = newKeymap("12edo-trad.csv").first;
     ed.song = s.get();
-    ed.historySizeLimit = 1000;
+    ed.history.setLimit(1000);
     p = newPlayer(*s, {}, true);
-    ed.playerSignals = &p->signal;
+    ed.audition = auditionOn(p->signal);
     playerThread = std::thread([this] { p->run(); });
     while (statusQueue().tryPop()) {
     }
@@ -124,7 +124,7 @@ TEST_F(FileCommands, NewAsksFirst) {
   EXPECT_TRUE(s->Tracks[0]->Events.empty());
   EXPECT_EQ(s->Tracks.size(), 4u);
   EXPECT_EQ(s->Keymap->Name, "12edo-trad");  // the keymap stays
-  EXPECT_EQ(ed.historyIndex, -1);
+  EXPECT_EQ(ed.history.index(), -1);
   EXPECT_TRUE(ss.saveFilename.empty());
 }
 

@@ -27,7 +27,7 @@ class InsertCommands : public ::testing::Test {
   void SetUp() override {
     s->Keymap = newKeymap("12edo-trad.csv").first;
     ed.song = s.get();
-    ed.historySizeLimit = 10000000;
+    ed.history.setLimit(10000000);
     select(1, 1);
   }
 
@@ -195,7 +195,7 @@ TEST_F(InsertCommands, NoteOffOnEverySelectedTrackIsOneEdit) {
     EXPECT_EQ(only(t).uiString, "off");
   }
   EXPECT_TRUE(eventsOf(3).empty());
-  EXPECT_EQ(ed.historyLength(), 1);
+  EXPECT_EQ(ed.history.length(), 1);
   EXPECT_FALSE(ed.undo());
   EXPECT_EQ(eventCount(), 0u);
 }
@@ -377,7 +377,7 @@ TEST_F(InsertCommands, CancellingAChainedPromptWritesNothing) {
   run(dialogInsertMt32Reverb, {"1", "2"});
   d.keyPressed(keyEscape, false);
   EXPECT_EQ(eventCount(), 0u);
-  EXPECT_EQ(ed.historyLength(), 0);
+  EXPECT_EQ(ed.history.length(), 0);
 }
 
 TEST_F(InsertCommands, MidiOutputAndMode) {
@@ -427,7 +427,7 @@ TEST_F(InsertCommands, ModeOfTheVirtualChannelUnderTheCursor) {
 TEST_F(InsertCommands, ModeEventOfUnknownModeThenDrumNote) {
   auto p = newPlayer(*s, {}, true);
   std::thread task([&] { p->run(); });
-  ed.playerSignals = &p->signal;
+  ed.audition = auditionOn(p->signal);
   run(dialogInsertMidiMode, {"7"});  // returns once the player took the event
   // The player handles the signal under the song's mutex, which cursorMidiMode takes.
   for (int i = 0; i < 1000 && cursorMidiMode(ed, p.get()) != 7; i++)

@@ -16,7 +16,7 @@ class editConcurrencyTest : public testing::editorTest {};
 
 TEST_F(editConcurrencyTest, APlayerReadsTheSongWhileTheEditorEdits) {
   playerSignalQueue q;
-  ed.playerSignals = &q;
+  ed.audition = auditionOn(q);
   std::atomic<bool> done{false};
   std::atomic<int64_t> signals{0}, scans{0};
 

@@ -23,12 +23,12 @@ TEST_F(editLimits, PasteInsertAndTextPastALimitAreRefusedWithAMessage) {
   select(0, 0, 0, 720);
   ed.copy();
   std::string before = dump();
-  int history = ed.historyLength();
+  int history = ed.history.length();
 
   select(1, 0, 1, 0);
   ed.paste(false);  // 4 + 4 events: over 6
   EXPECT_EQ(dump(), before);
-  EXPECT_EQ(ed.historyLength(), history);
+  EXPECT_EQ(ed.history.length(), history);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0], "Not done: the song would hold more than 6 events, the most a song may hold.");
 

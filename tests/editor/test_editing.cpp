@@ -14,7 +14,7 @@ TEST_F(editingTest, ANoteOffOnThreeSelectedTracksIsOneUndoStep) {
   ed.writeEvent(ev(0, noteOffEvent));
   for (int k = 0; k < 3; k++) EXPECT_EQ(at(k, 480).size(), 1u) << k;
   EXPECT_TRUE(s->Tracks[3]->Events.empty());
-  EXPECT_EQ(ed.historyLength(), 1);
+  EXPECT_EQ(ed.history.length(), 1);
   ASSERT_FALSE(ed.undo());
   for (const auto& t : s->Tracks) EXPECT_TRUE(t->Events.empty());
 }
@@ -31,7 +31,7 @@ TEST_F(editingTest, WritingReplacesTheEventsItFindsAndUndoRestoresExactlyThem) {
     ASSERT_EQ(here.size(), 1u);
     EXPECT_EQ(here[0].Type, channelPressureEvent);
   }
-  EXPECT_EQ(ed.historyEntry(0).beforeEvents.size(), 2u);
+  EXPECT_EQ(ed.history.entry(0).beforeEvents.size(), 2u);
   ASSERT_FALSE(ed.undo());
   EXPECT_EQ(dump(), before);
   EXPECT_TRUE(at(0, 240).empty());
@@ -51,12 +51,12 @@ TEST_F(editingTest, NotesAndDrumNotesGoOnlyToTheirOwnTrack) {
   // A chord note placed past the last track is dropped.
   note.track = 4;
   ed.writeEvent(note);
-  EXPECT_EQ(ed.historyLength(), 2);
+  EXPECT_EQ(ed.history.length(), 2);
 }
 
 TEST_F(editingTest, EveryWrittenEventIsSentToThePlayerAsACopy) {
   playerSignalQueue q;
-  ed.playerSignals = &q;
+  ed.audition = auditionOn(q);
   std::vector<playerSignal> got;
   std::thread player([&] {
     for (int i = 0; i < 3; i++) got.push_back(*q.receive());
@@ -73,7 +73,7 @@ TEST_F(editingTest, EveryWrittenEventIsSentToThePlayerAsACopy) {
     EXPECT_EQ(got[i].event->ByteData2, 100);
   }
   // No player: nothing is sent and the edit is still made.
-  ed.playerSignals = nullptr;
+  ed.audition = nullptr;
   ed.writeEvent(ev(0, noteOffEvent));
   EXPECT_EQ(at(1, 240)[0].Type, noteOffEvent);
 }
@@ -98,19 +98,19 @@ TEST_F(editingTest, CopyKeepsTicksRelativeToTheSelection) {
   put(1, ev(720, controlChangeEvent, 0, 1, 2));
   select(0, 480, 1, 960);
   ed.copy();
-  EXPECT_EQ(ed.copyTicks, 480);
-  ASSERT_EQ(ed.copiedEvents.size(), 2u);
-  ASSERT_EQ(ed.copiedEvents[0].size(), 2u);
-  EXPECT_EQ(ed.copiedEvents[0][0].Tick, 0);
-  EXPECT_EQ(ed.copiedEvents[0][1].Tick, 480);
-  ASSERT_EQ(ed.copiedEvents[1].size(), 1u);
-  EXPECT_EQ(ed.copiedEvents[1][0].Tick, 240);
-  EXPECT_EQ(ed.historyLength(), 0);
+  EXPECT_EQ(ed.clipboard.ticks, 480);
+  ASSERT_EQ(ed.clipboard.tracks.size(), 2u);
+  ASSERT_EQ(ed.clipboard.tracks[0].size(), 2u);
+  EXPECT_EQ(ed.clipboard.tracks[0][0].Tick, 0);
+  EXPECT_EQ(ed.clipboard.tracks[0][1].Tick, 480);
+  ASSERT_EQ(ed.clipboard.tracks[1].size(), 1u);
+  EXPECT_EQ(ed.clipboard.tracks[1][0].Tick, 240);
+  EXPECT_EQ(ed.history.length(), 0);
 
   ed.cut();
   EXPECT_EQ(s->Tracks[0]->Events.size(), 1u);
   EXPECT_TRUE(s->Tracks[1]->Events.empty());
-  EXPECT_EQ(ed.historyLength(), 1);
+  EXPECT_EQ(ed.history.length(), 1);
 }
 
 TEST_F(editingTest, PlainPasteReplacesTheCoveredRowsAndMixPasteOnlyFillsFreeTicks) {
@@ -139,9 +139,9 @@ TEST_F(editingTest, PlainPasteReplacesTheCoveredRowsAndMixPasteOnlyFillsFreeTick
   EXPECT_EQ(at(2, 1200)[0].FloatData, 62);
 
   // Onto occupied ticks only: nothing to record.
-  int entries = ed.historyLength();
+  int entries = ed.history.length();
   ed.paste(true);
-  EXPECT_EQ(ed.historyLength(), entries);
+  EXPECT_EQ(ed.history.length(), entries);
 }
 
 TEST_F(editingTest, PastingThreeTracksAtTheLastTrackPastesOnlyTheFirst) {
@@ -153,7 +153,7 @@ TEST_F(editingTest, PastingThreeTracksAtTheLastTrackPastesOnlyTheFirst) {
   ASSERT_EQ(at(3, 480).size(), 1u);
   EXPECT_EQ(at(3, 480)[0].ByteData2, 0);
   EXPECT_EQ(at(3, 480)[0].track, 3);
-  EXPECT_EQ(ed.historyEntry(0).afterEvents.size(), 1u);
+  EXPECT_EQ(ed.history.entry(0).afterEvents.size(), 1u);
 }
 
 TEST_F(editingTest, TrackChannelIsSetOnTheSelectedTracksAndUndone) {
@@ -202,7 +202,7 @@ TEST_F(editingTest, DeletingAllTracksKeepsTheLastAndUndoBringsThemBack) {
 
   // With one track left there is nothing to delete.
   ed.deleteTracks();
-  EXPECT_EQ(ed.historyLength(), 1);
+  EXPECT_EQ(ed.history.length(), 1);
 }
 
 TEST_F(editingTest, DeletingTracksInTheMiddleRenumbersTheRest) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor/patedit.h"
+#include "playback/signal.h"
 #include "song/song.h"
 #include "tuning/keymap.h"
 
@@ -22,7 +23,7 @@ class editorTest : public ::testing::Test {
   void SetUp() override {
     s = newSong();
     ed.song = s.get();
-    ed.historySizeLimit = 10000000;
+    ed.history.setLimit(10000000);
   }
 
   void select(int track0, int64_t tick0, int track1, int64_t tick1) {

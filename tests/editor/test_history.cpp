@@ -1,4 +1,5 @@
 #include "editor/test_editing_fixture.h"
+#include "song/event_text.h"
 
 namespace orel {
 namespace {
@@ -10,9 +11,9 @@ class historyTest : public testing::editorTest {};
 TEST_F(historyTest, UndoAndRedoOfAWrittenNote) {
   select(0, 240, 0, 240);
   ed.writeEvent(ev(0, noteOnEvent, 60, 100));
-  ASSERT_EQ(ed.historyLength(), 1);
-  EXPECT_EQ(ed.historyEntry(0).size, 24);
-  EXPECT_EQ(ed.getHistorySize(), 24);
+  ASSERT_EQ(ed.history.length(), 1);
+  EXPECT_EQ(ed.history.entry(0).size, 24);
+  EXPECT_EQ(ed.history.total(), 24);
   ASSERT_EQ(at(0, 240).size(), 1u);
 
   EXPECT_FALSE(ed.undo());
@@ -23,7 +24,43 @@ TEST_F(historyTest, UndoAndRedoOfAWrittenNote) {
   EXPECT_EQ(at(0, 240)[0].FloatData, 60);
   EXPECT_EQ(ed.redo().text, "nothing to redo");
   // Undo and redo move only the index.
-  EXPECT_EQ(ed.historyLength(), 1);
+  EXPECT_EQ(ed.history.length(), 1);
+}
+
+// Display texts are made under the keymap of their time; what undo, redo and
+// paste put back is named by the keymap in force.
+TEST_F(historyTest, EventsPutBackAreNamedByTheKeymapInForce) {
+  s->Keymap = newKeymap("12edo-trad.csv").first;
+  trackEvent note = newTrackEvent(ev(0, noteOnEvent, 61, 100), s->Keymap.get());
+  ASSERT_EQ(note.uiString, "C#5 100");
+  select(0, 0, 0, 0);
+  ed.writeEvent(note);
+  ed.copy();
+  ed.deleteSelectedEvents();
+  s->Keymap = newKeymap("meantone.csv").first;
+  renameNotes(*s);
+  const std::string current = "on 61.00 100";
+  ASSERT_EQ(newTrackEvent(note, s->Keymap.get()).uiString, current);
+
+  ASSERT_FALSE(ed.undo());  // the delete
+  EXPECT_EQ(at(0, 0).at(0).uiString, current);
+  ASSERT_FALSE(ed.undo());  // the write
+  ASSERT_FALSE(ed.redo());
+  EXPECT_EQ(at(0, 0).at(0).uiString, current);
+  select(1, 0, 1, 0);
+  ed.paste(false);
+  EXPECT_EQ(at(1, 0).at(0).uiString, current);
+
+  // Tracks a deletion took come back named the same way.
+  s->Keymap = newKeymap("12edo-trad.csv").first;
+  renameNotes(*s);
+  ASSERT_EQ(at(1, 0).at(0).uiString, "C#5 100");
+  select(1, 0, 1, 0);
+  ed.deleteTracks();
+  s->Keymap = newKeymap("meantone.csv").first;
+  renameNotes(*s);
+  ASSERT_FALSE(ed.undo());
+  EXPECT_EQ(at(1, 0).at(0).uiString, current);
 }
 
 TEST_F(historyTest, ANewEditDropsWhatCouldBeRedone) {
@@ -33,28 +70,28 @@ TEST_F(historyTest, ANewEditDropsWhatCouldBeRedone) {
   ASSERT_FALSE(ed.undo());
   select(0, 480, 0, 480);
   ed.writeEvent(ev(0, noteOffEvent));
-  EXPECT_EQ(ed.historyLength(), 2);
+  EXPECT_EQ(ed.history.length(), 2);
   EXPECT_EQ(ed.redo().text, "nothing to redo");
   EXPECT_TRUE(at(0, 240).empty());
-  EXPECT_EQ(ed.getHistorySize(), 48);
+  EXPECT_EQ(ed.history.total(), 48);
 }
 
 TEST_F(historyTest, EmptyActionsAreNeitherRecordedNorApplied) {
   ed.deleteSelectedEvents();  // nothing there
   ed.paste(false);            // empty clipboard
   ed.doNewEditAction(editAction{});
-  EXPECT_EQ(ed.historyLength(), 0);
-  EXPECT_EQ(ed.historyIndex, -1);
+  EXPECT_EQ(ed.history.length(), 0);
+  EXPECT_EQ(ed.history.index(), -1);
 }
 
 TEST_F(historyTest, TheSizeLimitKeepsOnlyTheNewestEntries) {
-  ed.historySizeLimit = 100;
+  ed.history.setLimit(100);
   for (int i = 0; i < 6; i++) {
     select(0, i * 240, 0, i * 240);
     ed.writeEvent(ev(0, noteOffEvent));  // 24 each
   }
-  EXPECT_EQ(ed.historyLength(), 4);
-  EXPECT_EQ(ed.getHistorySize(), 96);
+  EXPECT_EQ(ed.history.length(), 4);
+  EXPECT_EQ(ed.history.total(), 96);
   for (int i = 0; i < 4; i++) EXPECT_FALSE(ed.undo());
   EXPECT_EQ(ed.undo().text, "nothing to undo");
   // The two oldest writes stay in the song.
@@ -63,33 +100,33 @@ TEST_F(historyTest, TheSizeLimitKeepsOnlyTheNewestEntries) {
   // An edit larger than the whole limit is applied and leaves nothing to undo.
   select(0, 0, 3, 0);
   ed.writeEvent(ev(0, noteOffEvent));  // 16 + 8 * (4 + 1) = 56, plus the ones kept
-  ed.historySizeLimit = 40;
+  ed.history.setLimit(40);
   select(0, 960, 3, 960);
   ed.writeEvent(ev(0, noteOffEvent));
   EXPECT_EQ(at(3, 960).size(), 1u);
-  EXPECT_EQ(ed.historyLength(), 0);
+  EXPECT_EQ(ed.history.length(), 0);
   EXPECT_EQ(ed.undo().text, "nothing to undo");
 }
 
 TEST_F(historyTest, AHistoryWithoutRoomStillAppliesEdits) {
   for (int64_t limit : {0, -5}) {
-    ed.historySizeLimit = limit;
+    ed.history.setLimit(limit);
     ed.writeEvent(ev(0, noteOffEvent));
-    EXPECT_EQ(ed.historyLength(), 0);
-    EXPECT_EQ(ed.historyIndex, -1);
+    EXPECT_EQ(ed.history.length(), 0);
+    EXPECT_EQ(ed.history.index(), -1);
   }
   EXPECT_EQ(at(0, 0).size(), 1u);
 }
 
 TEST_F(historyTest, ManyDroppedEntriesKeepTheCountsRight) {
-  ed.historySizeLimit = 24 * 50;
+  ed.history.setLimit(24 * 50);
   for (int i = 0; i < 5000; i++) {
     select(0, i * 240, 0, i * 240);
     ed.writeEvent(ev(0, noteOffEvent));
   }
-  EXPECT_EQ(ed.historyLength(), 50);
-  EXPECT_EQ(ed.historyIndex, 49);
-  EXPECT_EQ(ed.getHistorySize(), 24 * 50);
+  EXPECT_EQ(ed.history.length(), 50);
+  EXPECT_EQ(ed.history.index(), 49);
+  EXPECT_EQ(ed.history.total(), 24 * 50);
   int undone = 0;
   while (!ed.undo()) undone++;
   EXPECT_EQ(undone, 50);
@@ -97,19 +134,18 @@ TEST_F(historyTest, ManyDroppedEntriesKeepTheCountsRight) {
   EXPECT_EQ(at(0, 4950 * 240).size(), 0u);
   EXPECT_EQ(at(0, 4949 * 240).size(), 1u);
 
-  // After the editor's reset the history starts over.
+  // Cleared (as the editor's reset does), the history starts over.
   ed.history.clear();
-  ed.historyIndex = -1;
   ed.writeEvent(ev(0, noteOffEvent));
-  EXPECT_EQ(ed.historyLength(), 1);
-  EXPECT_EQ(ed.getHistorySize(), 24);
+  EXPECT_EQ(ed.history.length(), 1);
+  EXPECT_EQ(ed.history.total(), 24);
 }
 
 TEST_F(historyTest, EntriesHoldCopiesAndCanBeAppliedAgain) {
   ed.writeEvent(ev(0, noteOnEvent, 60, 100));
   // Changing the song's event does not reach the history.
   s->Tracks[0]->Events[0].FloatData = 1;
-  EXPECT_EQ(ed.historyEntry(0).afterEvents[0].FloatData, 60);
+  EXPECT_EQ(ed.history.entry(0).afterEvents[0].FloatData, 60);
   ASSERT_FALSE(ed.undo());
   ASSERT_FALSE(ed.redo());
   ASSERT_FALSE(ed.undo());
@@ -189,13 +225,12 @@ TEST_F(historyTest, TrackShiftsAtTheEndsChangeNothingEvenWhenUndone) {
     std::string before = dump();
     ed.shiftTracks(c.offset);
     EXPECT_EQ(dump(), before) << c.min << ".." << c.max << " " << c.offset;
-    EXPECT_EQ(ed.historyLength(), 1);  // recorded all the same
+    EXPECT_EQ(ed.history.length(), 1);  // recorded all the same
     ASSERT_FALSE(ed.undo());
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(ed.cursorTrackClick, c.min);
     EXPECT_EQ(ed.cursorTrackDrag, c.max);
     ed.history.clear();
-    ed.historyIndex = -1;
   }
 }
 

@@ -183,13 +183,15 @@ TEST_F(Navigation, ResetKeepsTheEntryParameters) {
   ed.cursorTickClick = 960;
   ed.division = 8;
   ed.velocity = 50;
-  ed.historyIndex = 3;
+  ed.history.setLimit(1000);
+  ed.history.record(editAction{.trackShift = trackShift{0, 0, 1}});
+  ASSERT_EQ(ed.history.index(), 0);
   ed.reset();
   EXPECT_EQ(ed.scrollX, 0);
   EXPECT_EQ(ed.scrollY, 0);
   EXPECT_EQ(ed.cursorTrackDrag, 0);
   EXPECT_EQ(ed.cursorTickClick, 0);
-  EXPECT_EQ(ed.historyIndex, -1);
+  EXPECT_EQ(ed.history.index(), -1);
   EXPECT_EQ(ed.division, 8);
   EXPECT_EQ(ed.velocity, 50);
 }

@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "editor/note_entry.h"
 #include "editor/patedit.h"
+#include "playback/signal.h"
 #include "tuning/keymap.h"
 
 namespace orel {
@@ -23,8 +24,8 @@ class NoteEntry : public ::testing::Test {
     perc = newKeymap("12edo-trad.csv").first;
     perc->isPerc = true;
     ed.song = s.get();
-    ed.historySizeLimit = 10000000;
-    ed.playerSignals = &signals;
+    ed.history.setLimit(10000000);
+    ed.audition = auditionOn(signals);
     receiver = std::thread([this] {
       while (auto sig = signals.receive()) {
         std::lock_guard lock(mu);

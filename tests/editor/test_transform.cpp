@@ -24,7 +24,7 @@ TEST_F(transformTest, TransposeMovesNotesAndBendsWithinTheRange) {
   EXPECT_EQ(at(0, 480)[0].ByteData2, 9);
   EXPECT_EQ(at(0, 720)[0].ByteData1, 36);
   EXPECT_EQ(at(0, 960)[0].FloatData, 120);
-  EXPECT_EQ(ed.historyEntry(0).afterEvents.size(), 2u);
+  EXPECT_EQ(ed.history.entry(0).afterEvents.size(), 2u);
   ed.transposeSelection(-200);
   EXPECT_EQ(at(0, 0)[0].FloatData, -24);
   ASSERT_FALSE(ed.undo());
@@ -61,9 +61,9 @@ TEST_F(transformTest, MultiplyRoundsAndLimitsEachKindsValue) {
     EXPECT_DOUBLE_EQ(e.FloatData, c.f) << int(c.e.Type) << " x" << c.factor;
   }
   // A factor that is no number changes nothing.
-  int entries = ed.historyLength();
+  int entries = ed.history.length();
   ed.multiplySelection(NAN);
-  EXPECT_EQ(ed.historyLength(), entries);
+  EXPECT_EQ(ed.history.length(), entries);
 }
 
 TEST_F(transformTest, VaryStaysWithinTheMagnitudeAndRecordsEvenWhenZero) {
@@ -74,8 +74,8 @@ TEST_F(transformTest, VaryStaysWithinTheMagnitudeAndRecordsEvenWhenZero) {
   select(0, 0, 1, 50 * 240);
   ed.varySelection(0);
   EXPECT_EQ(dump(), before);
-  EXPECT_EQ(ed.historyLength(), 1);
-  EXPECT_EQ(ed.historyEntry(0).afterEvents.size(), 51u);
+  EXPECT_EQ(ed.history.length(), 1);
+  EXPECT_EQ(ed.history.entry(0).afterEvents.size(), 51u);
 
   ed.varySelection(10);
   bool changed = false;
@@ -173,7 +173,7 @@ TEST_F(transformTest, InterpolationWithOneRowOrNoRowStepChangesNothing) {
   put(0, ev(960, noteOnEvent, 64, 100));
   select(0, 960, 0, 960);
   ed.interpolateSelection();
-  EXPECT_EQ(ed.historyLength(), 0);
+  EXPECT_EQ(ed.history.length(), 0);
 
   ed.division = 1000;  // a row of 0 ticks
   select(0, 0, 0, 960);
