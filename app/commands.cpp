@@ -124,6 +124,7 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Generate rank-2 scale...", false, [&d, &t, &ed] { dialogGenerateRank2(d, t.sng, ed); }},
       {"Generate isomorphic layout...", false, [&d, &t, &ed] { dialogGenerateIsomorphic(d, t.sng, ed); }},
       {"Display as CSV", false, [&d, &t] { dialogDisplayKeymap(d, t.sng); }},
+      {"Show tuning", false, [&d, &t] { dialogShowTuning(d, t.sng); }},
       {"Change key signature...", false, [&d, &t] { dialogKeySignature(d, t.sng); }},
   }));
   menus.push_back(makeMenu("Track", {

@@ -12,6 +12,7 @@
 #include "tuning/keymap_generators.h"
 #include "tuning/scala.h"
 #include "tuning/scala_kbm.h"
+#include "tuning/tuning_chart.h"
 #include "ui/dialog.h"
 
 namespace orel {
@@ -125,6 +126,11 @@ void dialogGenerateIsomorphic(dialog& d, song& s, patternEditor& ed) {
 }
 
 void dialogDisplayKeymap(dialog& d, song& s) { d.message(s.Keymap->String()); }
+
+void dialogShowTuning(dialog& d, song& s) {
+  std::lock_guard lock(s.mu);
+  d.showChart(newTuningChart(*s.Keymap));
+}
 
 void dialogKeySignature(dialog& d, song& s) {
   d.editKeySig(s.Keymap, [&s](const keySigEditor& ed) {

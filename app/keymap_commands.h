@@ -23,6 +23,8 @@ void dialogGenerateEqualDivision(dialog& d, song& s, patternEditor& ed);
 void dialogGenerateRank2(dialog& d, song& s, patternEditor& ed);
 void dialogGenerateIsomorphic(dialog& d, song& s, patternEditor& ed);
 void dialogDisplayKeymap(dialog& d, song& s);
+// The keymap's pitches in one period beside 12-EDO, in a panel any key closes.
+void dialogShowTuning(dialog& d, song& s);
 void dialogKeySignature(dialog& d, song& s);
 
 }  // namespace orel

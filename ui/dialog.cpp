@@ -32,6 +32,7 @@ void dialog::open(const std::string& text, int fieldSize, std::function<void(con
   targets.reset();
   curTargets.clear();
   keySig.reset();
+  chart.reset();
   // Until the main loop's next pass, so that the key which opened it (also one
   // answering a previous prompt) is not typed into it.
   accept = false;
@@ -72,6 +73,9 @@ void dialog::keyPressed(int32_t keyCode, bool ctrlHeld) {
     case keySigMode:
       if (keyCode == keyEscape) close();
       else if (keyCode == keyReturn) confirm();
+      break;
+    case chartMode:
+      close();
       break;
   }
 }

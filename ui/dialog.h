@@ -14,6 +14,7 @@
 #include "text/theme.h"
 #include "tuning/keysig_editor.h"
 #include "tuning/pitch.h"
+#include "tuning/tuning_chart.h"
 #include "ui/completion.h"
 
 union SDL_Event;
@@ -24,7 +25,7 @@ namespace orel {
 struct printer;
 struct keymap;
 
-enum inputMode : uint8_t { textMode = 0, keyMode = 1, yesNoMode = 2, keySigMode = 3 };
+enum inputMode : uint8_t { textMode = 0, keyMode = 1, yesNoMode = 2, keySigMode = 3, chartMode = 4 };
 
 // Cells of a field that takes a pitch or an interval: room for ratios such as
 // 1200/1199 and decimals such as 701.9550 with room to spare.
@@ -55,6 +56,7 @@ struct dialog {
   std::optional<std::vector<tabTarget>> targets;  // the completion list, if the prompt has one
   std::vector<tabTarget> curTargets;              // the entries matching the input, best first
   std::optional<keySigEditor> keySig;             // key-signature mode only
+  std::optional<tuningChart> chart;               // chart mode only: the panel of "Show tuning"
   orel::theme theme;
 
   // Opens the dialog for a new purpose, replacing its whole state.
@@ -80,6 +82,8 @@ struct dialog {
   void askKey(const std::string& prompt, std::function<void(const std::string&)> onKey);
   // The key-signature editor on a keymap; Enter runs the action with the editor's result.
   void editKeySig(std::shared_ptr<keymap> km, std::function<void(const keySigEditor&)> onEnter);
+  // A picture of a keymap's tuning in place of the prompt, closed by any key.
+  void showChart(tuningChart c);
   // A yes/no question: "y" or Enter runs the action.
   void askYesNo(const std::string& question, std::function<void()> onYes);
 

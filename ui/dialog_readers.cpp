@@ -120,4 +120,10 @@ void dialog::askYesNo(const std::string& question, std::function<void()> onYes) 
   mode = yesNoMode;
 }
 
+void dialog::showChart(tuningChart c) {
+  open("", 0, nullptr);
+  mode = chartMode;
+  chart = std::move(c);
+}
+
 }  // namespace orel

@@ -7,6 +7,7 @@
 #include "text/printer.h"
 #include "ui/dialog.h"
 #include "ui/menu.h"
+#include "ui/tuning_chart.h"
 
 namespace orel {
 
@@ -38,6 +39,10 @@ bool isModifierKey(SDL_Keycode k) {
 void dialog::keyboardEvent(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN) return;
   SDL_Keycode sym = e.key.keysym.sym;
+  if (mode == chartMode) {
+    if (!isModifierKey(sym)) close();  // any key, but a modifier alone, closes the picture
+    return;
+  }
   bool capturesKeys = mode == keyMode || (mode == keySigMode && sym != SDLK_RETURN);
   if (capturesKeys && sym != SDLK_ESCAPE) {
     if (!isModifierKey(sym)) keyAnswered(formatKeyEvent(e.key, true));
@@ -56,6 +61,7 @@ void dialog::draw(printer& p, SDL_Renderer* r) {
   vw = view.w;
   vh = view.h;
   const int32_t m = theme.margin;
+  if (mode == chartMode && chart) return drawTuningChart(p, r, theme, *chart);
   dialogLayout l = layout(vw, vh, p.cell.w, p.cell.h, m);
 
   setColor(r, theme.fg);
