@@ -273,5 +273,72 @@ TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
   EXPECT_LT(std::abs(drift), 100.0);
 }
 
+// An output whose MidiOutTuning word is mts: the port receives the tuning program
+// selection and the single-note tuning changes, byte for byte as played offline, and
+// 30 notes of one virtual channel sound at once on one MIDI channel.
+TEST(JackPlayback, AnMtsOutputReceivesItsTuningMessages) {
+  NEED_JACK();
+  auto s = newSong();
+  for (int t = 0; t < 30; t++) {
+    trackEvent n;
+    n.Tick = t * 20;
+    n.Type = noteOnEvent;
+    n.FloatData = 48 + t * 0.5 + (t % 3) * 0.01;
+    n.ByteData1 = 90;
+    s->Tracks.push_back(newTrack(t));
+    s->Tracks[t]->Events.push_back(n);
+    trackEvent off;
+    off.Tick = 960;
+    off.Type = noteOffEvent;
+    s->Tracks[t]->Events.push_back(off);
+  }
+  s->renumberTracks();
+
+  midiRecorder synth(uniqueClientName("mts"));
+  midiDriver driver(midiApi::jack);
+  int index = testing::indexOf(portNames(driver.outputs()), synth.portName());
+  ASSERT_GE(index, 0);
+  // The word goes with its entry: the skipped entry -1 has the first one.
+  settings cfg = portSettings(-1, "-1 " + std::to_string(index));
+  cfg.MidiOutTuning = "bend mts";
+  auto ports = openMidiPorts(cfg, [](const std::string& m) { FAIL() << m; });
+  ASSERT_TRUE(ports) << ports.err().text;
+  ASSERT_EQ((*ports)->tunings, std::vector<tuningMethod>{tuningMethod::mts});
+  playerOptions options{.tunings = (*ports)->tunings};
+
+  std::vector<std::string> expected = {"F0 7E 7F 09 01 F7"};
+  {
+    portWriter offline([&](std::span<const uint8_t> m) {
+      expected.push_back(hex({m.begin(), m.end()}));
+      return error();
+    });
+    auto p = newPlayer(*s, {&offline}, false, options);
+    p->broadcastPitchBendRPN();
+    playerSignal start;
+    start.typ = signalPlayFrom;
+    p->handle(start);
+    EXPECT_EQ(p->polyErrCount, 0);
+    for (auto& t : s->Tracks) t->midiChannel = 255;
+  }
+  EXPECT_EQ(std::count_if(expected.begin(), expected.end(), [](const std::string& m) { return m.starts_with("F0 7F 7F 08 02"); }), 30);
+  EXPECT_EQ(std::count_if(expected.begin(), expected.end(), [](const std::string& m) { return m.starts_with("90 ") && !m.ends_with(" 00"); }), 30);
+
+  auto p = newPlayer(*s, (*ports)->outputList(), true, options);
+  p->sendStopping = true;
+  std::thread t([&] { p->run(); });
+  playerSignal start;
+  start.typ = signalPlayFrom;
+  ASSERT_TRUE(p->signal.send(start));
+  ASSERT_TRUE(p->stopping.receive());
+  p->close();
+  t.join();
+  ASSERT_TRUE(synth.waitFor(expected.size(), 5s)) << synth.size() << " of " << expected.size();
+  std::this_thread::sleep_for(50ms);
+  (*ports)->close();
+  auto got = synth.entries();
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); i++) EXPECT_EQ(hex(got[i].bytes), expected[i]) << "message " << i;
+}
+
 }  // namespace
 }  // namespace orel
