@@ -18,7 +18,6 @@
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "app/file_commands.h"
-#include "app/globals.h"
 #include "app/session_state.h"
 #include "app/midi_ports.h"
 #include "app/must.h"
@@ -115,9 +114,9 @@ int runApp(int argc, char** argv) {
   // 2. Settings; their warnings go to standard error only.
   settings cfg = loadSettings([](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
 
-  // 3. Process-wide values.
-  if (!applyProcessValues(cfg))
-    dlg.message("Invalid MidiInputChannels setting: " + quote(cfg.MidiInputChannels));
+  // 3. What the settings decide for the whole run: the MIDI input channels, the theme.
+  auto inputChannels = midiInputChannelsNamed(cfg.MidiInputChannels);
+  if (!inputChannels) dlg.message("Invalid MidiInputChannels setting: " + quote(cfg.MidiInputChannels));
   const theme look = newTheme(cfg);
   dlg.theme = look;
 
@@ -194,14 +193,15 @@ int runApp(int argc, char** argv) {
   editor.updateRefPitchDisplay();
   auto [percKeymap, percErr] = newKeymap(cfg.PercussionKeymap);
   if (percErr) postStatus(percErr.text);
-  percKeymap->isPerc = true;
+  noteEntry songEntry(&sng.Keymap, false, inputChannels.value_or(midiInputChannels::ignore));
+  noteEntry percEntry(&percKeymap, true);
 
   // 17. The blink task.
   blinkTask blink(dlg, redraw);
 
   // 18-19. Menus with their shortcuts; the status bar.
   sessionState session;
-  commandTargets targets{dlg, sng, editor, session, &pl, ports->driver.get(), &percKeymap};
+  commandTargets targets{dlg, sng, editor, session, &pl, ports->driver.get(), &songEntry, &percEntry};
   menuBar bar;
   bar.theme = look;
   bar.menus = buildCommandTable(targets);
@@ -250,8 +250,8 @@ int runApp(int argc, char** argv) {
           if (dlg.shown) {
             dlg.keyboardEvent(e);
           } else if (!bar.keyboardEvent(e)) {
-            keymapKeyboardEvent(*sng.Keymap, e, editor, session.keyjazz);
-            keymapKeyboardEvent(*percKeymap, e, editor, session.keyjazz);
+            songEntry.keyboardEvent(e, editor, session.keyjazz);
+            percEntry.keyboardEvent(e, editor, session.keyjazz);
           }
           break;
         case SDL_TEXTINPUT:
@@ -271,7 +271,7 @@ int runApp(int argc, char** argv) {
 
     drainMidiInput(ports->inputQueue,
                    {[&dlg] { return dlg.shown.load(); }, [&dlg](const midiBytes& m) { dlg.midiEvent(m); },
-                    [&](const midiBytes& m) { keymapMidiEvent(*sng.Keymap, m, editor, session.keyjazz); },
+                    [&](const midiBytes& m) { songEntry.midiEvent(m, editor, session.keyjazz); },
                     [&redraw] { redraw = true; }});
 
     // The key that opened a dialog in this pass is not typed into it.

@@ -58,8 +58,8 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Stop", false,
        [pl, &t] {
          if (pl) pl->stop();
-         clearActiveNotes(*t.sng.Keymap);
-         if (t.percKeymap && *t.percKeymap) clearActiveNotes(**t.percKeymap);
+         for (noteEntry* entry : {t.songEntry, t.percEntry})
+           if (entry) entry->clearActiveNotes();
        }},
   }));
   menus.push_back(makeMenu("Select", {

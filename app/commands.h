@@ -14,7 +14,7 @@ struct dialog;
 struct song;
 struct patternEditor;
 struct player;
-struct keymap;
+class noteEntry;
 struct sessionState;
 class midiDriver;
 
@@ -26,7 +26,8 @@ struct commandTargets {
   sessionState& state;
   player* play = nullptr;         // absent only in tests
   midiDriver* driver = nullptr;   // absent when no MIDI system could be opened
-  std::shared_ptr<keymap>* percKeymap = nullptr;
+  noteEntry* songEntry = nullptr;  // note entry on the song's keymap and on the percussion keymap
+  noteEntry* percEntry = nullptr;
 };
 
 std::vector<menu> buildCommandTable(commandTargets& t);

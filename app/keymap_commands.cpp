@@ -25,7 +25,7 @@ const std::string keymapsDirName(keymapsDir);
 
 void installKeymap(song& s, patternEditor& ed, std::shared_ptr<keymap> k) {
   {
-    // The player reads the keymap and the events' texts are rewritten.
+    // The events' texts are rewritten, and the player reads the events.
     std::lock_guard lock(s.mu);
     s.Keymap = std::move(k);
     renameNotes(s);
@@ -82,16 +82,12 @@ void dialogRemapKey(dialog& d, song& s, patternEditor& ed) {
       auto pitch = parsePitch(text, s.Keymap.get());
       if (!pitch.ok()) return d.message(pitch.err().text);
       keyInfo entry{.Key = key, .IsMod = text.starts_with('*'), .PitchSrc = *pitch};
-      {
-        std::lock_guard lock(s.mu);
-        keymap& km = *s.Keymap;
-        if (keyInfo* old = km.find(key)) *old = entry;
-        else km.Items.push_back(entry);
-        if (!km.Name.ends_with('*')) km.Name += '*';
-        km.setMidiPattern();
-        renameNotes(s);
-      }
-      ed.updateRefPitchDisplay();
+      auto km = std::make_shared<keymap>(*s.Keymap);
+      if (keyInfo* old = km->find(key)) *old = entry;
+      else km->Items.push_back(entry);
+      if (!km->Name.ends_with('*')) km->Name += '*';
+      km->setMidiPattern();
+      installKeymap(s, ed, std::move(km));
       statusf("Remapped %s.", key.c_str());
     });
   });
@@ -134,8 +130,9 @@ void dialogShowTuning(dialog& d, song& s) {
 
 void dialogKeySignature(dialog& d, song& s) {
   d.editKeySig(s.Keymap, [&s](const keySigEditor& ed) {
+    auto km = applyKeySig(ed);
     std::lock_guard lock(s.mu);
-    applyKeySig(ed);
+    s.Keymap = std::move(km);
   });
 }
 

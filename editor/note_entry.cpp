@@ -1,42 +1,35 @@
 // Note entry through a keymap: computer keys and MIDI notes become edits of the
-// pattern and notes sounded on the player.
+// pattern and notes sounded through the editor's audition.
+
+#include "editor/note_entry.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
-#include "app/globals.h"
-#include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "platform/numbers.h"
 #include "song/event_text.h"
+#include "text/key_text.h"
 #include "tuning/keymap.h"
 #include "tuning/retune.h"
-#include "ui/menu.h"
 
 namespace orel {
 
 namespace {
 
-constexpr int chordSlots = 24;
-
 void sendPlayEvent(patternEditor& ed, const trackEvent& e) {
   if (ed.audition) ed.audition(e);
 }
 
-void freeSlot(keymap& km, uint8_t slot) {
-  if (slot < chordSlots) km.activeNotes[slot] = false;
-}
-
-// Ends the held note: the player gets a note-off for its track.
-void releaseHeld(keymap& km, const std::shared_ptr<trackEvent>& held, patternEditor& ed) {
-  sendPlayEvent(ed, trackEvent{.Type = noteOffEvent, .track = held->track});
-  freeSlot(km, held->chordIndex);
-}
-
 }  // namespace
+
+std::optional<midiInputChannels> midiInputChannelsNamed(std::string_view text) {
+  if (text == "ignore") return midiInputChannels::ignore;
+  if (text == "octaves") return midiInputChannels::octaves;
+  return std::nullopt;
+}
 
 std::optional<double> pitchFromString(const keymap& km, std::string_view key, double base) {
   // A key whose offset is not a number (a keymap entry "nan") plays nothing.
@@ -53,34 +46,45 @@ std::optional<double> pitchFromString(const keymap& km, std::string_view key, do
   return std::nullopt;
 }
 
-int getFirstFreeChordIndex(const keymap& km) {
+noteEntry::noteEntry(const std::shared_ptr<keymap>* source, bool percussion, midiInputChannels channels)
+    : source_(source), percussion_(percussion), channels_(channels) {}
+
+void noteEntry::freeSlot(uint8_t slot) {
+  if (slot < chordSlots) activeNotes_[slot] = false;
+}
+
+// Ends the held note: the player gets a note-off for its track.
+void noteEntry::releaseHeld(const std::shared_ptr<trackEvent>& held, patternEditor& ed) {
+  sendPlayEvent(ed, trackEvent{.Type = noteOffEvent, .track = held->track});
+  freeSlot(held->chordIndex);
+}
+
+int noteEntry::firstFreeChordIndex() const {
   for (int i = 0; i < chordSlots; i++)
-    if (!km.activeNotes[static_cast<size_t>(i)]) return i;
+    if (!activeNotes_[static_cast<size_t>(i)]) return i;
   return 0;
 }
 
-void clearActiveNotes(keymap& km) { km.activeNotes.fill(false); }
-
-void processKeymapNoteOn(keymap& km, trackEvent& e, patternEditor& ed, bool keyjazz) {
+void noteEntry::noteOn(trackEvent& e, patternEditor& ed, bool keyjazz) {
   int lo = std::min(ed.cursorTrackClick, ed.cursorTrackDrag), hi = std::max(ed.cursorTrackClick, ed.cursorTrackDrag);
-  int a = getFirstFreeChordIndex(km);
+  int a = firstFreeChordIndex();
   e.chordIndex = static_cast<uint8_t>(a);
   e.track = lo + a;
   if (e.track > hi) {
     e.chordIndex = static_cast<uint8_t>(a - (e.track - hi));
     e.track = hi;
   }
-  if (e.chordIndex < chordSlots) km.activeNotes[e.chordIndex] = true;
+  if (e.chordIndex < chordSlots) activeNotes_[e.chordIndex] = true;
   // The new note takes over its track from any note still held there.
-  for (auto it = km.keyNotes.begin(); it != km.keyNotes.end(); ++it)
+  for (auto it = keyNotes_.begin(); it != keyNotes_.end(); ++it)
     if (it->second->track == e.track) {
-      freeSlot(km, it->second->chordIndex);
-      km.keyNotes.erase(it);
+      freeSlot(it->second->chordIndex);
+      keyNotes_.erase(it);
       break;
     }
-  for (auto& held : km.midiNotes)
+  for (auto& held : midiNotes_)
     if (held && held->track == e.track) {
-      freeSlot(km, held->chordIndex);
+      freeSlot(held->chordIndex);
       held.reset();
       break;
     }
@@ -88,19 +92,20 @@ void processKeymapNoteOn(keymap& km, trackEvent& e, patternEditor& ed, bool keyj
   else ed.writeEvent(e);
 }
 
-void keymapKey(keymap& km, const std::string& keyText, bool pressed, bool repeat, bool shiftHeld, patternEditor& ed,
-               bool keyjazz) {
+void noteEntry::key(const std::string& keyText, bool pressed, bool repeat, bool shiftHeld, patternEditor& ed,
+                    bool keyjazz) {
   if (repeat) return;
+  const keymap& km = playing();
   std::string k = keyText;
   if (auto pos = k.find("Shift+"); pos != std::string::npos) k.erase(pos, 6);
   auto pitch = pitchFromString(km, k, ed.refPitch);
   if (!pitch) return;
   if (!pressed) {
-    auto it = km.keyNotes.find(k);
-    if (it == km.keyNotes.end()) return;
+    auto it = keyNotes_.find(k);
+    if (it == keyNotes_.end()) return;
     auto held = it->second;
-    km.keyNotes.erase(it);
-    releaseHeld(km, held, ed);
+    keyNotes_.erase(it);
+    releaseHeld(held, ed);
     return;
   }
   const keyInfo* entry = km.find(k);
@@ -110,9 +115,9 @@ void keymapKey(keymap& km, const std::string& keyText, bool pressed, bool repeat
     else ed.transposeSelection(*pitch - ed.refPitch);
     return;
   }
-  if (km.isPerc != shiftHeld) return;
+  if (percussion_ != shiftHeld) return;
   trackEvent e;
-  if (km.isPerc) {
+  if (percussion_) {
     e.Type = drumNoteEvent;
     e.ByteData1 = nearestKey(*pitch);
     e.ByteData2 = ed.velocity;
@@ -122,19 +127,20 @@ void keymapKey(keymap& km, const std::string& keyText, bool pressed, bool repeat
     e.ByteData1 = ed.velocity;
   }
   setUiString(e, &km);
-  processKeymapNoteOn(km, e, ed, keyjazz);
-  km.keyNotes[k] = std::make_shared<trackEvent>(e);
+  noteOn(e, ed, keyjazz);
+  keyNotes_[k] = std::make_shared<trackEvent>(e);
 }
 
-void keymapMidi(keymap& km, const std::vector<uint8_t>& msg, bool shiftHeld, patternEditor& ed, bool keyjazz) {
+void noteEntry::midi(const std::vector<uint8_t>& msg, bool shiftHeld, patternEditor& ed, bool keyjazz) {
   if (msg.empty()) return;
+  const keymap& km = playing();
   uint8_t status = msg[0];
-  bool noteOn = (status & 0xF0) == 0x90, noteOff = (status & 0xF0) == 0x80;
-  if ((noteOn && msg.size() < 3) || (noteOff && msg.size() < 2) || (!noteOn && !noteOff)) return;
+  bool isNoteOn = (status & 0xF0) == 0x90, isNoteOff = (status & 0xF0) == 0x80;
+  if ((isNoteOn && msg.size() < 3) || (isNoteOff && msg.size() < 2) || (!isNoteOn && !isNoteOff)) return;
   uint8_t n = msg[1] & 0x7F;
   uint8_t v = msg.size() > 2 ? msg[2] : 0;
-  int c = globals::midiInputChannelMode == midiInputChannels::octaves ? status & 0x0F : 0;
-  if (noteOn && v > 0) {
+  int c = channels_ == midiInputChannels::octaves ? status & 0x0F : 0;
+  if (isNoteOn && v > 0) {
     trackEvent e;
     if (shiftHeld) {
       e.Type = drumNoteEvent;
@@ -148,24 +154,24 @@ void keymapMidi(keymap& km, const std::vector<uint8_t>& msg, bool shiftHeld, pat
       e.ByteData1 = v;
     }
     setUiString(e, &km);
-    processKeymapNoteOn(km, e, ed, keyjazz);
-    km.midiNotes[n] = std::make_shared<trackEvent>(e);
+    noteOn(e, ed, keyjazz);
+    midiNotes_[n] = std::make_shared<trackEvent>(e);
     return;
   }
-  if (auto held = km.midiNotes[n]) {
-    km.midiNotes[n].reset();
-    releaseHeld(km, held, ed);
+  if (auto held = midiNotes_[n]) {
+    midiNotes_[n].reset();
+    releaseHeld(held, ed);
   }
 }
 
-void keymapKeyboardEvent(keymap& km, const SDL_Event& e, patternEditor& ed, bool keyjazz) {
+void noteEntry::keyboardEvent(const SDL_Event& e, patternEditor& ed, bool keyjazz) {
   if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
-  keymapKey(km, formatKeyEvent(e.key, true), e.type == SDL_KEYDOWN, e.key.repeat != 0,
-            (e.key.keysym.mod & KMOD_SHIFT) != 0, ed, keyjazz);
+  key(formatKeyEvent(e.key, true), e.type == SDL_KEYDOWN, e.key.repeat != 0, (e.key.keysym.mod & KMOD_SHIFT) != 0, ed,
+      keyjazz);
 }
 
-void keymapMidiEvent(keymap& km, const std::vector<uint8_t>& msg, patternEditor& ed, bool keyjazz) {
-  keymapMidi(km, msg, (SDL_GetModState() & KMOD_SHIFT) != 0, ed, keyjazz);
+void noteEntry::midiEvent(const std::vector<uint8_t>& msg, patternEditor& ed, bool keyjazz) {
+  midi(msg, (SDL_GetModState() & KMOD_SHIFT) != 0, ed, keyjazz);
 }
 
 }  // namespace orel

@@ -2,7 +2,10 @@
 // Note entry: computer keys and MIDI keys played like an instrument through a
 // keymap. Chords spread over the selected tracks; modifier keys transpose.
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,25 +19,56 @@ struct keymap;
 struct patternEditor;
 struct trackEvent;
 
+// What the channel of a MIDI note from the input port means (setting MidiInputChannels).
+enum class midiInputChannels : uint8_t { ignore = 0, octaves = 1 };
+
+// The mode a MidiInputChannels value names ("ignore", "octaves"), or nothing.
+std::optional<midiInputChannels> midiInputChannelsNamed(std::string_view text);
+
 // The pitch a key plays: its offset under the key signature plus base, limited
 // to -24 ... 151; "m<n>" names a MIDI row. Nothing when the keymap lacks the key.
 std::optional<double> pitchFromString(const keymap& km, std::string_view key, double base);
 
-int getFirstFreeChordIndex(const keymap& km);
-void clearActiveNotes(keymap& km);
+// Note entry through one keymap: the notes held down, by key and by MIDI note,
+// and the chord slots they take. The main loop owns one for the song's keymap
+// and one for the percussion keymap.
+class noteEntry {
+ public:
+  static constexpr int chordSlots = 24;
 
-// Places a new note in the chord (its track and chord slot are set), then writes
-// it, or with keyjazz only sounds it.
-void processKeymapNoteOn(keymap& km, trackEvent& e, patternEditor& ed, bool keyjazz);
+  // Plays the keymap kept at `source`, read at every key, so that a keymap swapped
+  // in there plays from the next key on. A percussion entry writes drum notes.
+  noteEntry(const std::shared_ptr<keymap>* source, bool percussion,
+            midiInputChannels channels = midiInputChannels::ignore);
 
-// A computer key by its text (modifiers joined with "+", scancode name last).
-void keymapKey(keymap& km, const std::string& keyText, bool pressed, bool repeat, bool shiftHeld, patternEditor& ed,
-               bool keyjazz);
-// One MIDI message from the input port; shiftHeld is the computer keyboard's Shift state.
-void keymapMidi(keymap& km, const std::vector<uint8_t>& msg, bool shiftHeld, patternEditor& ed, bool keyjazz);
+  // A computer key by its text (modifiers joined with "+", scancode name last).
+  void key(const std::string& keyText, bool pressed, bool repeat, bool shiftHeld, patternEditor& ed, bool keyjazz);
+  // One MIDI message from the input port; shiftHeld is the computer keyboard's Shift state.
+  void midi(const std::vector<uint8_t>& msg, bool shiftHeld, patternEditor& ed, bool keyjazz);
 
-// SDL entry points of the main loop.
-void keymapKeyboardEvent(keymap& km, const SDL_Event& e, patternEditor& ed, bool keyjazz);
-void keymapMidiEvent(keymap& km, const std::vector<uint8_t>& msg, patternEditor& ed, bool keyjazz);
+  // SDL entry points of the main loop.
+  void keyboardEvent(const SDL_Event& e, patternEditor& ed, bool keyjazz);
+  void midiEvent(const std::vector<uint8_t>& msg, patternEditor& ed, bool keyjazz);
+
+  // Places a new note in the chord (its track and chord slot are set), then writes
+  // it, or with keyjazz only sounds it.
+  void noteOn(trackEvent& e, patternEditor& ed, bool keyjazz);
+
+  int firstFreeChordIndex() const;
+  // Stop: every chord slot is free again.
+  void clearActiveNotes() { activeNotes_.fill(false); }
+
+ private:
+  const keymap& playing() const { return **source_; }
+  void freeSlot(uint8_t slot);
+  void releaseHeld(const std::shared_ptr<trackEvent>& held, patternEditor& ed);
+
+  const std::shared_ptr<keymap>* source_;
+  bool percussion_;
+  midiInputChannels channels_;
+  std::map<std::string, std::shared_ptr<trackEvent>> keyNotes_;
+  std::array<std::shared_ptr<trackEvent>, 128> midiNotes_;
+  std::array<bool, chordSlots> activeNotes_{};
+};
 
 }  // namespace orel

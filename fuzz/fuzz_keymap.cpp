@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A key-signature dialog over the first keys, as a user might press them.
   auto ed = newKeySigEditor(km);
   for (size_t i = 0; i < km->Items.size() && i < 8; i++) handleKeySigKeyText(ed, km->Items[i].Key);
-  applyKeySig(ed);
-  (void)km->adjustPerKeySig(62);
+  (void)applyKeySig(ed)->adjustPerKeySig(62);
   return 0;
 }

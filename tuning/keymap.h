@@ -1,6 +1,7 @@
 #pragma once
 // A keymap: a tuning and keyboard layout. The song holds one; so does the
-// percussion keymap.
+// percussion keymap. A keymap is a plain value: a change builds a new one, which
+// is swapped in.
 
 #include <array>
 #include <map>
@@ -15,8 +16,6 @@
 #include "tuning/pitch.h"
 
 namespace orel {
-
-struct trackEvent;
 
 struct keyInfo {
   std::string Key;    // the key's name, compared exactly
@@ -53,11 +52,6 @@ struct keymap {
   std::string Name;
   std::vector<keyInfo> Items;
   std::array<double, 128> midimap{};
-  bool isPerc = false;
-  // Notes now held, for note entry: by key text, and by MIDI note number.
-  std::map<std::string, std::shared_ptr<trackEvent>> keyNotes;
-  std::array<std::shared_ptr<trackEvent>, 128> midiNotes;
-  std::array<bool, 24> activeNotes{};  // chord slots in use
   keySignature keySig;
 
   // The first entry with exactly this key, or null. Every lookup by key uses this.

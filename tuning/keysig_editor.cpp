@@ -66,8 +66,11 @@ bool handleKeySigMidi(keySigEditor& ed, std::span<const uint8_t> message) {
   return true;
 }
 
-void applyKeySig(const keySigEditor& ed) {
-  if (ed.keymap) ed.keymap->keySig = ed.keySig;
+std::shared_ptr<keymap> applyKeySig(const keySigEditor& ed) {
+  if (!ed.keymap) return nullptr;
+  auto km = std::make_shared<keymap>(*ed.keymap);
+  km->keySig = ed.keySig;
+  return km;
 }
 
 }  // namespace orel

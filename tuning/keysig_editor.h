@@ -40,7 +40,8 @@ bool handleKeySigKeyText(keySigEditor& ed, std::string_view keyText);
 // if the keymap has one, else the MIDI map's offset for n. Returns whether it was taken.
 bool handleKeySigMidi(keySigEditor& ed, std::span<const uint8_t> message);
 
-// Enter: the keymap's key signature becomes the working copy.
-void applyKeySig(const keySigEditor& ed);
+// Enter: a copy of the keymap with the working copy as its key signature, to
+// swap in for the keymap.
+std::shared_ptr<keymap> applyKeySig(const keySigEditor& ed);
 
 }  // namespace orel

@@ -8,15 +8,6 @@
 
 namespace orel {
 
-std::string formatKey(bool win, bool ctrl, bool alt, bool shift, const std::string& keyName) {
-  std::string s;
-  if (win) s += "Win+";
-  if (ctrl) s += "Ctrl+";
-  if (alt) s += "Alt+";
-  if (shift) s += "Shift+";
-  return s + keyName;
-}
-
 std::pair<int32_t, int32_t> menuItem::init(int32_t cellW, int32_t cellH, int32_t margin, int32_t x, int32_t y) {
   text = label;
   if (!shortcuts.empty()) {

@@ -10,6 +10,7 @@
 
 #include "platform/csv.h"
 #include "platform/geometry.h"
+#include "text/key_text.h"
 #include "text/theme.h"
 
 union SDL_Event;
@@ -71,11 +72,5 @@ struct menuBar {
   menuItem* findItem(const std::string& menuLabel, const std::string& itemLabel);
   void closeAll();
 };
-
-// The text form of modifiers and a key name: "Win", "Ctrl", "Alt", "Shift" joined by "+".
-std::string formatKey(bool win, bool ctrl, bool alt, bool shift, const std::string& keyName);
-
-// The text form of a key press ("Ctrl+Shift+Z"); the scancode's name instead of the key's when asked.
-std::string formatKeyEvent(const SDL_KeyboardEvent& e, bool scancodeName);
 
 }  // namespace orel

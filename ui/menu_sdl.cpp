@@ -8,12 +8,6 @@
 
 namespace orel {
 
-std::string formatKeyEvent(const SDL_KeyboardEvent& e, bool scancodeName) {
-  Uint16 mod = e.keysym.mod;
-  std::string name = scancodeName ? SDL_GetScancodeName(e.keysym.scancode) : SDL_GetKeyName(e.keysym.sym);
-  return formatKey(mod & KMOD_GUI, mod & KMOD_CTRL, mod & KMOD_ALT, mod & KMOD_SHIFT, name);
-}
-
 bool menuBar::keyboardEvent(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN) return false;
   // Formatting is only needed when the key is not Escape closing a menu.

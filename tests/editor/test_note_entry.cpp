@@ -5,7 +5,6 @@
 #include <mutex>
 #include <thread>
 
-#include "app/globals.h"
 #include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "playback/signal.h"
@@ -22,7 +21,6 @@ class NoteEntry : public ::testing::Test {
     for (int i = 4; i < 6; i++) s->Tracks.push_back(newTrack(i));
     s->Keymap = newKeymap("12edo-trad.csv").first;
     perc = newKeymap("12edo-trad.csv").first;
-    perc->isPerc = true;
     ed.song = s.get();
     ed.history.setLimit(10000000);
     ed.audition = auditionOn(signals);
@@ -42,8 +40,8 @@ class NoteEntry : public ::testing::Test {
     ed.cursorTrackDrag = hi;
   }
   void key(const std::string& k, bool pressed, bool shift = false, bool repeat = false, bool keyjazz = false) {
-    keymapKey(*s->Keymap, k, pressed, repeat, shift, ed, keyjazz);
-    keymapKey(*perc, k, pressed, repeat, shift, ed, keyjazz);
+    songEntry.key(k, pressed, repeat, shift, ed, keyjazz);
+    percEntry.key(k, pressed, repeat, shift, ed, keyjazz);
   }
   const trackEvent* eventOn(int t) {
     auto& events = s->Tracks[t]->Events;
@@ -65,6 +63,8 @@ class NoteEntry : public ::testing::Test {
 
   std::unique_ptr<song> s = newSong();
   std::shared_ptr<keymap> perc;
+  noteEntry songEntry{&s->Keymap, false};
+  noteEntry percEntry{&perc, true};
   patternEditor ed;
   playerSignalQueue signals;
   std::mutex mu;
@@ -128,18 +128,17 @@ TEST_F(NoteEntry, PitchesAreLimitedAndMidiIsNot) {
   EXPECT_FALSE(pitchFromString(*s->Keymap, "F11", 0));
 
   select(0, 1);
-  globals::midiInputChannelMode = midiInputChannels::octaves;
-  keymapMidi(*s->Keymap, {0x92, 60, 90}, false, ed, false);
+  noteEntry byOctaves(&s->Keymap, false, midiInputChannels::octaves);
+  byOctaves.midi({0x92, 60, 90}, false, ed, false);
   EXPECT_EQ(eventOn(0)->FloatData, 150 + 24);  // channel 3 sounds two octaves up, unlimited
   EXPECT_EQ(eventOn(0)->ByteData1, 90);
-  globals::midiInputChannelMode = midiInputChannels::ignore;
-  keymapMidi(*s->Keymap, {0x90, 60, 0}, false, ed, false);  // velocity 0 ends it
+  byOctaves.midi({0x90, 60, 0}, false, ed, false);  // velocity 0 ends it
   EXPECT_EQ(sent().back().event->Type, noteOffEvent);
-  keymapMidi(*s->Keymap, {0x90, 38, 70}, true, ed, false);  // Shift: the drum note itself
+  byOctaves.midi({0x90, 38, 70}, true, ed, false);  // Shift: the drum note itself
   EXPECT_EQ(eventOn(0)->Type, drumNoteEvent);
   EXPECT_EQ(eventOn(0)->ByteData1, 38);
-  keymapMidi(*s->Keymap, {0x90, 38}, false, ed, false);  // too short: ignored
-  keymapMidi(*s->Keymap, {0xB0, 1, 2}, false, ed, false);
+  byOctaves.midi({0x90, 38}, false, ed, false);  // too short: ignored
+  byOctaves.midi({0xB0, 1, 2}, false, ed, false);
 }
 
 TEST_F(NoteEntry, KeyjazzOnlySounds) {
@@ -151,8 +150,15 @@ TEST_F(NoteEntry, KeyjazzOnlySounds) {
   EXPECT_EQ(sent().back().event->FloatData, 60);
   key("Q", false, false, false, true);
   EXPECT_EQ(sent().back().event->Type, noteOffEvent);
-  clearActiveNotes(*s->Keymap);
-  EXPECT_EQ(getFirstFreeChordIndex(*s->Keymap), 0);
+  songEntry.clearActiveNotes();
+  EXPECT_EQ(songEntry.firstFreeChordIndex(), 0);
+}
+
+TEST(MidiInputChannels, TheSettingNamesAMode) {
+  EXPECT_EQ(midiInputChannelsNamed("ignore"), midiInputChannels::ignore);
+  EXPECT_EQ(midiInputChannelsNamed("octaves"), midiInputChannels::octaves);
+  EXPECT_EQ(midiInputChannelsNamed("Octaves"), std::nullopt);
+  EXPECT_EQ(midiInputChannelsNamed(""), std::nullopt);
 }
 
 }  // namespace

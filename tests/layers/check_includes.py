@@ -23,13 +23,7 @@ def main():
     ap.add_argument("--layers", nargs="+", required=True, help="folders, bottom to top")
     ap.add_argument("--model", nargs="+", required=True, help="the SDL-free folders")
     ap.add_argument("--ports", nargs="*", default=[], help="ports files (globs of .cpp files)")
-    ap.add_argument("--allow", help="a file of 'file: header' lines still to be fixed")
     args = ap.parse_args()
-    allowed = set()
-    if args.allow:
-        for line in pathlib.Path(args.allow).read_text(encoding="utf-8").splitlines():
-            if line.strip() and not line.startswith("#"):
-                allowed.add(line.strip())
 
     root = pathlib.Path(args.root)
     rank = {d: i for i, d in enumerate(args.layers)}
@@ -54,8 +48,6 @@ def main():
                 if not m:
                     continue
                 kind, name = m.groups()
-                if f"{rel}: {name}" in allowed:
-                    continue
                 where = f"{rel}:{n}: {name}"
                 if kind == "<":
                     if model_file and device_headers.match(name):

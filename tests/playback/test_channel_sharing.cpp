@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <map>
 
-#include "app/globals.h"
 #include "platform/files.h"
 #include "playback/export.h"
 #include "playback/player.h"

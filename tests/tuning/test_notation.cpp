@@ -156,8 +156,10 @@ TEST_F(keySigDialog, RepeatsUnknownKeysAndEscape) {
 
 TEST_F(keySigDialog, EnterSetsTheKeySignature) {
   keys({"R", "="});
-  applyKeySig(ed);
+  auto original = km;
+  km = applyKeySig(ed);
   const double f = st(*km, "R");
+  EXPECT_DOUBLE_EQ(original->adjustPerKeySig(f), f);  // a new keymap: the old one stays as it was
   EXPECT_DOUBLE_EQ(km->adjustPerKeySig(f), f + apotome);          // R enters F#
   EXPECT_DOUBLE_EQ(km->adjustPerKeySig(km->midimap[65]), f + apotome);  // so does the MIDI note of F
 
@@ -167,7 +169,7 @@ TEST_F(keySigDialog, EnterSetsTheKeySignature) {
   EXPECT_TRUE(handleKeySigMidi(next, noteG));
   EXPECT_TRUE(handleKeySigKeyText(next, "-"));
   EXPECT_EQ(next.line, "Gb");
-  applyKeySig(next);
+  km = applyKeySig(next);
   EXPECT_DOUBLE_EQ(km->adjustPerKeySig(f), f + apotome);
   EXPECT_DOUBLE_EQ(km->adjustPerKeySig(st(*km, "T")), st(*km, "T") - apotome);
 
