@@ -494,13 +494,21 @@ class pullBuffer : public std::streambuf {
         else escaped_ = true;
         *w++ = *p++;
       } else {
-        char c = *p++;
-        bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        if (!space) spaces_ = 0;
-        else if (++spaces_ > maxSpaces) continue;
+        // Between tokens: the usual bytes are copied (when anything was dropped) as they come.
+        char c = *p;
+        while (c != '"' && c != ' ' && c != '\n' && c != '\r' && c != '\t') {
+          spaces_ = 0;
+          *w++ = c;
+          if (++p == end) return w;
+          c = *p;
+        }
+        p++;
         if (c == '"') {
           inString_ = true;
           run_ = 0;
+          spaces_ = 0;
+        } else if (++spaces_ > maxSpaces) {
+          continue;
         }
         *w++ = c;
       }

@@ -170,6 +170,18 @@ TEST(SongLimits, TextIsBoundedOneByOneEvenWhenSkippedAndAllTogether) {
   }
 }
 
+TEST(SongLimits, WhiteSpaceBetweenTokensIsDroppedButNeverInsideTexts) {
+  std::string gap(5000, ' '), inner(5000, ' ');
+  auto s = newSong();
+  std::string text = "{" + gap + "\"Title\"" + gap + ":\"a" + inner + "\\\"" + inner + "b\"," + gap + "\n\"Tracks\":[{\"Events\":[{\"Tick\":1" +
+                     gap + "}]}]}";
+  ASSERT_EQ(readSong(*s, memorySource(compress(text))).reason, "");
+  EXPECT_EQ(s->Title, "a" + inner + "\"" + inner + "b");
+  EXPECT_EQ(s->Tracks[0]->Events[0].Tick, 1);
+  // Spaces that part two numbers still part them.
+  EXPECT_EQ(readSong(*s, memorySource(compress("{\"MidiMode\":1" + gap + "2}"))).fault, songFault::damaged);
+}
+
 TEST(SongLimits, ASongPastALimitIsNotSaved) {
   auto s = newSong();
   s->Tracks.clear();
