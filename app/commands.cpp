@@ -95,7 +95,7 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Mix paste", false, [&ed] { ed.paste(true); }},
       {"Insert division", false, [&ed] { ed.insertDivision(); }},
       {"Delete division", false, [&ed] { ed.deleteDivision(); }},
-      {"Transpose...", false, [&d, &ed] { dialogTranpose(d, ed); }},
+      {"Transpose...", false, [&d, &ed] { dialogTranspose(d, ed); }},
       {"Interpolate", false, [&ed] { ed.interpolateSelection(); }},
       {"Multiply...", false, [&d, &ed] { dialogMultiply(d, ed); }},
       {"Vary...", false, [&d, &ed] { dialogVary(d, ed); }},

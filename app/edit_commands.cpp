@@ -32,7 +32,7 @@ void dialogTrackSetChannel(dialog& d, patternEditor& ed) {
   d.getInt("Channel:", 1, 16, [&ed](int64_t v) { ed.setTrackChannel(static_cast<uint8_t>(v - 1)); });
 }
 
-void dialogTranpose(dialog& d, patternEditor& ed) {
+void dialogTranspose(dialog& d, patternEditor& ed) {
   d.askKey("Transpose selection by key...", [&d, &ed](const std::string& key) {
     auto interval = pitchFromString(*ed.song->Keymap, key, 0);
     if (!interval) return d.message("Key not in keymap.");

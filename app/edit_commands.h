@@ -10,7 +10,7 @@ void dialogGoToBeat(dialog& d, patternEditor& ed);
 void dialogSetDivision(dialog& d, patternEditor& ed);
 void dialogSetVelocity(dialog& d, patternEditor& ed);
 void dialogTrackSetChannel(dialog& d, patternEditor& ed);
-void dialogTranpose(dialog& d, patternEditor& ed);
+void dialogTranspose(dialog& d, patternEditor& ed);
 void dialogMultiply(dialog& d, patternEditor& ed);
 void dialogVary(dialog& d, patternEditor& ed);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Text formatting helpers for the printf-style messages of the program.
 
+#include <cstdarg>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@ namespace orel {
 
 // printf into a std::string.
 std::string strprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string vstrprintf(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 
 // The pieces between every occurrence of sep: "a  b" split at ' ' gives a, "", b.
 std::vector<std::string> splitAll(std::string_view s, char sep);

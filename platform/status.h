@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "platform/format.h"
 #include "platform/queue.h"
 
 namespace orel {
@@ -14,9 +13,10 @@ boundedQueue<std::string>& statusQueue();
 void postStatus(std::string text);
 
 // Formats like printf and posts the result; a full queue drops it.
-template <class... Args>
-void statusf(const char* fmt, Args... args) {
-  postStatus(strprintf(fmt, args...));
-}
+void statusf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// A warning from any thread (the player's too): written to standard error as a
+// line, and posted to the status bar.
+void warnf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace orel

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/smf_writer.h"
+#include "platform/status.h"
 #include "playback/player.h"
 #include "playback/system_messages.h"
 #include "playback/tempo_map.h"
@@ -295,7 +296,7 @@ void player::playEventOn(const trackEvent& e, int ti) {
       break;
 
     default:
-      std::fprintf(stderr, "unhandled event type in player.playTrackEvents\n");
+      warnf("unhandled event type in player.playTrackEvents");
       break;
   }
 }

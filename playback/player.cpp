@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/realtime.h"
+#include "platform/status.h"
 #include "playback/step_timer.h"
 #include "playback/system_messages.h"
 #include "playback/tempo_map.h"
@@ -267,7 +268,7 @@ bool player::playable(int i) {
   const track& t = *song.Tracks[i];
   if (t.Channel < 16) return true;
   if (warnedTracks_.insert(i).second)
-    std::fprintf(stderr, "track %d has channel %d, beyond 16: its events are not played\n", i + 1, t.Channel + 1);
+    warnf("track %d has channel %d, beyond 16: its events are not played", i + 1, t.Channel + 1);
   return false;
 }
 

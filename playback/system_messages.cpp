@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/status.h"
 #include "song/song.h"
 
 namespace orel {
@@ -39,7 +40,7 @@ uint8_t calcRolandChecksum(std::span<const uint8_t> bytes) {
 
 void sysex(std::vector<uint8_t> bytes, midiWriter& w, int64_t mode) {
   if (mode == modeMT32 && bytes.size() > 4) bytes.push_back(calcRolandChecksum(std::span(bytes).subspan(4)));
-  if (error e = w.sysex(bytes)) std::fprintf(stderr, "%s\n", e.text.c_str());
+  if (error e = w.sysex(bytes)) warnf("%s", e.text.c_str());
 }
 
 void sendSystemOn(midiWriter& w, int64_t mode) {

@@ -67,15 +67,15 @@ TEST_F(EditCommands, GoToBeat) {
 
 TEST_F(EditCommands, TransposeByKey) {
   s->Tracks[0]->Events.push_back({.Type = noteOnEvent, .FloatData = 60, .ByteData1 = 100});
-  dialogTranpose(d, ed);
+  dialogTranspose(d, ed);
   d.keyPressed(keyEscape, false);
   EXPECT_FALSE(d.shown);
   EXPECT_EQ(s->Tracks[0]->Events[0].FloatData, 60);
 
-  dialogTranpose(d, ed);
+  dialogTranspose(d, ed);
   d.keyAnswered("F12");
   EXPECT_EQ(shownMessage(), "Key not in keymap.");
-  dialogTranpose(d, ed);
+  dialogTranspose(d, ed);
   d.keyAnswered("T");  // the fifth above the root
   EXPECT_EQ(s->Tracks[0]->Events[0].FloatData, 67);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/status.h"
 #include "playback/player.h"
 #include "playback_test_util.h"
 
@@ -221,11 +222,18 @@ TEST_F(playerEvents, UnplayableTracksAndUnknownKindsAreSkippedWithoutHarm) {
   add(*s, 0, ev(10, controlChangeEvent, 0, 200, 5));  // a controller number beyond 127
   add(*s, 0, note(20, 60));
   add(*s, 0, ev(30, noteOffEvent));
+  while (statusQueue().tryPop()) {
+  }
   ::testing::internal::CaptureStderr();
   auto p = playSong();
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("unhandled event type in player.playTrackEvents\n"), std::string::npos);
-  EXPECT_NE(err.find("track 2"), std::string::npos);
+  EXPECT_NE(err.find("track 2 has channel 201, beyond 16: its events are not played\n"), std::string::npos);
+  // The warnings reach the status bar too.
+  std::vector<std::string> posted;
+  while (auto m = statusQueue().tryPop()) posted.push_back(*m);
+  EXPECT_EQ(posted, (strings{"track 2 has channel 201, beyond 16: its events are not played",
+                             "unhandled event type in player.playTrackEvents"}));
   EXPECT_EQ(hexAll(out.messages()), (strings{"B0 7F 05", "90 3C 64", "90 3C 00"}));
   // The bad track's tick 500 is not waited for: the song ended at tick 30.
   EXPECT_EQ(p->lastTick, 30);
