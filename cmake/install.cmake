@@ -39,12 +39,14 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 
 install(FILES ${man_dir}/orelune.1 ${man_dir}/orelune-tool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The README, the guide with its pictures and the reference, as the docs/ folder holds them.
+# The README, the guide with its pictures and the reference, laid out as in the
+# repository so that their links hold.
 file(GLOB doc_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
 file(GLOB guide_pictures CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/guide/*.png)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 if(guide_pictures)
-  install(FILES ${guide_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR}/guide)
+  install(FILES ${guide_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/guide)
 endif()
 
 # A packager (DESTDIR) refreshes the caches on the target machine; a direct

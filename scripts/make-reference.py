@@ -42,7 +42,9 @@ SETTINGS = {
     "AudioBufferFrames": ("16 to 16384 frames",
                           "audio buffer of the built-in synthesizer: smaller answers sooner, larger drops out less"),
     "AutosaveSeconds": ("0 and up, seconds; 0 turns it off", "how often unsaved changes are kept aside"),
-    "MidiOutTuning": ("see the README", "how notes are retuned on the outputs"),
+    "MidiOutTuning": ("`bend` or `mts` for each entry of `MidiOutPortNumber`, separated by single spaces",
+                      "how each output retunes notes: a pitch bend per note on a channel of its own, or "
+                      "MIDI Tuning Standard single-note tuning changes (see the README)"),
 }
 
 

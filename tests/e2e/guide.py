@@ -33,12 +33,18 @@ class Session:
         self.args, self.display = args, display
         self.out = args.out or os.path.join(os.getcwd(), "guide")
         os.makedirs(self.out, exist_ok=True)
+        for old in os.listdir(self.out):  # pictures of steps that are gone
+            if old.endswith(".png"):
+                os.remove(os.path.join(self.out, old))
         self.work = harness.Workdir(args.source)
         # Smaller pictures than the default window, and a font a little larger to read them.
         with open(self.work.file("config", "settings.csv"), "a") as f:
             f.write("WindowWidth, 960\r\nWindowHeight, 540\r\nFontSize, 13\r\n")
             # No output to play to: the pictures show no start-up message and nothing sounds.
             f.write("MidiOutPortNumber, -1\r\n")
+        # The shortcut the guide adds for Show tuning.
+        with open(self.work.file("config", "shortcuts.csv"), "a") as f:
+            f.write("F2, Keymap, Show tuning\r\n")
         self.prog = harness.Program(args.program, display, self.work, env={"SDL_AUDIODRIVER": "dummy"})
         self.window = self.prog.wait_for_window()
         time.sleep(0.5)
@@ -46,6 +52,7 @@ class Session:
     def close(self):
         try:
             assert self.prog.close() == 0
+            assert "bad shortcut" not in self.prog.stderr(), self.prog.stderr()
         finally:
             self.prog.kill()
             self.work.remove()
@@ -224,31 +231,35 @@ def just_intonation(s):
     s.type("ji-major")
     s.shot("09-import-scala")
     s.keys("Return")
+    # Its pitches beside 12-EDO (F2, the shortcut added in config/shortcuts.csv).
+    s.keys("F2")
+    s.shot("10-show-tuning")
+    s.keys("Escape")
 
     # A chord: three tracks selected with the mouse, three keys pressed together.
     s.drag(0, 0, 2, 0)
     s.keys("q+e+t")
-    s.shot("10-ji-chord")
+    s.shot("11-ji-chord")
     # The chord again four rows on, transposed by a pure fifth: Transpose, then the
     # key that plays 3/2 (T).
     s.keys("ctrl+c", *["Down"] * 4, "ctrl+v", "ctrl+t")
-    s.shot("11-ji-transpose")
+    s.shot("12-ji-transpose")
     s.keys("t")
-    s.shot("12-ji-transposed")
+    s.shot("13-ji-transposed")
 
     # A glide in the fourth track: two notes, the rows from one to the other selected, Interpolate.
     s.drag(3, 0, 3, 0)
     s.keys("q", *["Down"] * 8, "t")
     s.drag(3, 0, 3, 8)
     s.keys("ctrl+i")
-    s.shot("13-ji-glide")
+    s.shot("14-ji-glide")
 
     s.keys("ctrl+s")
     s.answer("just")
     song = s.wait_for_file("saves", "just.orel")
     s.keys("ctrl+e", "Return")
     s.wait_for_file("exports", "just.mid")
-    s.shot("14-ji-finished")
+    s.shot("15-ji-finished")
 
     events = s.events(song)
     by_cell = {(e[0], e[1]): e for e in events}
