@@ -1,5 +1,6 @@
 #include "text/printer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/log.h"
@@ -42,37 +43,91 @@ result<printer> newPrinter(TTF_Font* font, SDL_Color color) {
   return p;
 }
 
+// Grows the atlas to hold at least `rows` rows of slots: a new surface and
+// texture with the glyphs so far copied over.
+error printer::makeRoom(SDL_Renderer* renderer, const SDL_PixelFormat& format, int rows) {
+  if (atlasPixels && atlasPixels->h >= rows * cell.h) return {};
+  int height = std::max(rows, atlasPixels ? 2 * atlasPixels->h / std::max(cell.h, 1) : 8) * cell.h;
+  SDL_Surface* grown = SDL_CreateRGBSurfaceWithFormat(0, atlasColumns * cell.w, height, 32, format.format);
+  if (!grown) return error(SDL_GetError());
+  if (atlasPixels) {
+    SDL_SetSurfaceBlendMode(atlasPixels, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(atlasPixels, nullptr, grown, nullptr);
+  }
+  // Made from the surface as each glyph's own texture was: the same format and blend mode.
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, grown);
+  if (!texture) {
+    SDL_FreeSurface(grown);
+    return error(SDL_GetError());
+  }
+  if (atlas) SDL_DestroyTexture(atlas);
+  if (atlasPixels) SDL_FreeSurface(atlasPixels);
+  atlas = texture;
+  atlasPixels = grown;
+  return {};
+}
+
 error printer::prerenderGlyph(SDL_Renderer* renderer, uint32_t codePoint) {
+  if (cell.w <= 0 || cell.h <= 0) return error("the font has no cell size");
   SDL_Surface* surface = TTF_RenderGlyph_Blended(font, static_cast<Uint16>(codePoint), color);
   if (!surface) return error(TTF_GetError());
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+  int slot = static_cast<int>(glyphs.size());
+  if (error e = makeRoom(renderer, *surface->format, slot / atlasColumns + 1)) {
+    SDL_FreeSurface(surface);
+    return e;
+  }
+  // A glyph is drawn from at most one cell of its pixels, as a texture of its own was.
+  SDL_Rect at{slot % atlasColumns * cell.w, slot / atlasColumns * cell.h, std::min(surface->w, cell.w),
+              std::min(surface->h, cell.h)};
+  SDL_Rect from{0, 0, at.w, at.h};
+  SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+  int blitted = SDL_BlitSurface(surface, &from, atlasPixels, &at);
   SDL_FreeSurface(surface);
-  if (!texture) return error(SDL_GetError());
-  textures.emplace(codePoint, texture);
+  if (blitted != 0) return error(SDL_GetError());
+  auto* pixels = static_cast<const uint8_t*>(atlasPixels->pixels) + at.y * atlasPixels->pitch +
+                 at.x * atlasPixels->format->BytesPerPixel;
+  if (SDL_UpdateTexture(atlas, &at, pixels, atlasPixels->pitch) != 0) return error(SDL_GetError());
+  glyphs.emplace(codePoint, at);
   return {};
 }
 
 void printer::drawAlpha(SDL_Renderer* renderer, std::string_view text, int32_t x, int32_t y, uint8_t alpha) {
-  SDL_Rect dst{x, y, cell.w, cell.h};
-  const SDL_Rect src{0, 0, cell.w, cell.h};
-  for (size_t i = 0; i < text.size();) {
+  vertices_.clear();
+  indices_.clear();
+  const SDL_Color tint{255, 255, 255, alpha};
+  float left = static_cast<float>(x);
+  const float top = static_cast<float>(y), bottom = static_cast<float>(y + cell.h);
+  for (size_t i = 0; i < text.size(); left += static_cast<float>(cell.w)) {
     uint32_t cp = nextCodePoint(text, i);
-    auto it = textures.find(cp);
-    if (it == textures.end()) {
+    auto it = glyphs.find(cp);
+    if (it == glyphs.end()) {
       if (auto err = prerenderGlyph(renderer, cp)) logLine(err.text);
-      it = textures.find(cp);
+      it = glyphs.find(cp);
+      if (it == glyphs.end()) continue;
     }
-    if (it != textures.end()) {
-      SDL_SetTextureAlphaMod(it->second, alpha);
-      SDL_RenderCopy(renderer, it->second, &src, &dst);
-    }
-    dst.x += cell.w;
+    const SDL_Rect& g = it->second;
+    const float w = static_cast<float>(atlasPixels->w), h = static_cast<float>(atlasPixels->h);
+    const float u0 = static_cast<float>(g.x) / w, u1 = static_cast<float>(g.x + g.w) / w;
+    const float v0 = static_cast<float>(g.y) / h, v1 = static_cast<float>(g.y + g.h) / h;
+    const float right = left + static_cast<float>(cell.w);
+    int first = static_cast<int>(vertices_.size());
+    vertices_.push_back({{left, top}, tint, {u0, v0}});
+    vertices_.push_back({{right, top}, tint, {u1, v0}});
+    vertices_.push_back({{right, bottom}, tint, {u1, v1}});
+    vertices_.push_back({{left, bottom}, tint, {u0, v1}});
+    for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(first + k);
   }
+  if (vertices_.empty()) return;
+  SDL_RenderGeometry(renderer, atlas, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
 }
 
 void printer::destroy() {
-  for (auto& [cp, texture] : textures) SDL_DestroyTexture(texture);
-  textures.clear();
+  if (atlas) SDL_DestroyTexture(atlas);
+  if (atlasPixels) SDL_FreeSurface(atlasPixels);
+  atlas = nullptr;
+  atlasPixels = nullptr;
+  glyphs.clear();
 }
 
 }  // namespace orel

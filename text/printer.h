@@ -1,12 +1,15 @@
 #pragma once
-// All text drawing: one cached texture per character, every character one cell
-// (the size of "A") wide.
+// All text drawing: every character one cell (the size of "A") wide, rendered
+// once into a glyph atlas (one texture), and each text drawn as one batch of
+// quads from it, the alpha in the vertex colours: drawing changes no texture
+// or alpha state, so the renderer can merge the texts of a frame.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/geometry.h"
@@ -15,9 +18,14 @@ namespace orel {
 
 struct printer {
   TTF_Font* font = nullptr;
-  std::unordered_map<uint32_t, SDL_Texture*> textures;
   rect cell;  // x = y = 0, w and h = the size of "A"
   SDL_Color color{};  // the colour every glyph is rendered in
+  // The atlas: glyph slots of one cell each in rows of atlasColumns, kept on a
+  // surface too, so it can grow into a bigger texture.
+  SDL_Texture* atlas = nullptr;
+  SDL_Surface* atlasPixels = nullptr;
+  std::unordered_map<uint32_t, SDL_Rect> glyphs;  // code point -> its pixels in the atlas
+  static constexpr int atlasColumns = 32;
 
   void drawAlpha(SDL_Renderer* renderer, std::string_view text, int32_t x, int32_t y, uint8_t alpha);
   void draw(SDL_Renderer* renderer, std::string_view text, int32_t x, int32_t y) {
@@ -25,6 +33,11 @@ struct printer {
   }
   error prerenderGlyph(SDL_Renderer* renderer, uint32_t codePoint);
   void destroy();
+
+ private:
+  error makeRoom(SDL_Renderer* renderer, const SDL_PixelFormat& format, int rows);
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
 };
 
 // Measures the cell from the font; glyphs are rendered in the given colour.

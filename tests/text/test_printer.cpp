@@ -25,19 +25,57 @@ TEST_F(Printer, CellIsTheSizeOfA) {
   EXPECT_GT(w, 0);
 }
 
-TEST_F(Printer, CachesOneTexturePerCharacter) {
+TEST_F(Printer, CachesEachCharacterOnceInOneAtlas) {
   canvas c(200, 50);
   printer p = make();
   p.draw(c.renderer, "ab", 0, 0);
   p.draw(c.renderer, "ba", 0, 20);
-  EXPECT_EQ(p.textures.size(), 2u);
-  SDL_Texture* a = p.textures.at('a');
+  EXPECT_EQ(p.glyphs.size(), 2u);
+  SDL_Rect a = p.glyphs.at('a');
+  SDL_Texture* atlas = p.atlas;
   p.drawAlpha(c.renderer, "a", 0, 0, 64);
   p.draw(c.renderer, "a", 0, 0);
-  EXPECT_EQ(p.textures.at('a'), a);
+  EXPECT_TRUE(SDL_RectEquals(&p.glyphs.at('a'), &a));
   p.draw(c.renderer, "", 0, 0);
-  EXPECT_EQ(p.textures.size(), 2u);
+  EXPECT_EQ(p.glyphs.size(), 2u);
+  EXPECT_EQ(p.atlas, atlas);
+  // More glyphs than the first atlas holds: it grows, and the first glyphs stay where they were.
+  for (uint32_t cp = 0x400; cp < 0x400 + 300; cp++) {
+    char utf8[3] = {static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F)), 0};
+    p.draw(c.renderer, utf8, 0, 0);
+  }
+  EXPECT_EQ(p.glyphs.size(), 302u);
+  EXPECT_TRUE(SDL_RectEquals(&p.glyphs.at('a'), &a));
   p.destroy();
+}
+
+// The atlas draws exactly what a texture per glyph, its alpha set per draw, drew.
+TEST_F(Printer, PixelsAreThoseOfATexturePerGlyph) {
+  const SDL_Color ink{0x10, 0x10, 0x10, 0xff};
+  for (uint8_t alpha : {uint8_t{255}, uint8_t{64}}) {
+    canvas drawn(300, 60), reference(300, 60);
+    drawn.clear(0xf0e0d0ff);
+    reference.clear(0xf0e0d0ff);
+    printer p = make();
+    const char* texts[] = {"C-5 100", "\xc3\xa9\xe2\x82\xac|_gW", "\xff@Q"};
+    for (int k = 0; k < 3; k++) {
+      p.drawAlpha(drawn.renderer, texts[k], 3, 2 + k * 18, alpha);
+      std::string_view t = texts[k];
+      SDL_Rect dst{3, 2 + k * 18, p.cell.w, p.cell.h};
+      const SDL_Rect src{0, 0, p.cell.w, p.cell.h};
+      for (size_t i = 0; i < t.size(); dst.x += p.cell.w) {
+        SDL_Surface* s = TTF_RenderGlyph_Blended(font_, static_cast<Uint16>(nextCodePoint(t, i)), ink);
+        ASSERT_NE(s, nullptr);
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(reference.renderer, s);
+        SDL_SetTextureAlphaMod(tex, alpha);
+        SDL_RenderCopy(reference.renderer, tex, &src, &dst);
+        SDL_DestroyTexture(tex);
+        SDL_FreeSurface(s);
+      }
+    }
+    EXPECT_TRUE(drawn.sameRegion(reference, {0, 0, 300, 60})) << "alpha " << int{alpha};
+    p.destroy();
+  }
 }
 
 TEST_F(Printer, CodePointsTakeOneCellEach) {
@@ -51,7 +89,7 @@ TEST_F(Printer, CodePointsTakeOneCellEach) {
   p1.draw(c.renderer, "ax", 0, 0);
   SDL_Rect second{p1.cell.w, 0, p1.cell.w, p1.cell.h};
   EXPECT_TRUE(c.sameRegion(accented, second));
-  EXPECT_EQ(p1.textures.count(0xE9), 1u);
+  EXPECT_EQ(p1.glyphs.count(0xE9), 1u);
 
   // An invalid byte is one replacement character of one byte.
   size_t i = 0;
