@@ -6,12 +6,14 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -60,7 +62,7 @@ class cleanupStack {
 // cursor blinks. Stopped by waking it.
 class blinkTask {
  public:
-  blinkTask(const dialog& d, std::atomic<bool>& redraw) : thread_([this, &d, &redraw] { run(d, redraw); }) {}
+  blinkTask(const dialog& d, redrawFlag& redraw) : thread_([this, &d, &redraw] { run(d, redraw); }) {}
   ~blinkTask() {
     {
       std::lock_guard lock(mu_);
@@ -71,7 +73,7 @@ class blinkTask {
   }
 
  private:
-  void run(const dialog& d, std::atomic<bool>& redraw) {
+  void run(const dialog& d, redrawFlag& redraw) {
     std::unique_lock lock(mu_);
     while (!wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stop_; }))
       if (d.shown && d.size > 0) redraw = true;
@@ -84,6 +86,21 @@ class blinkTask {
 };
 
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// Ends the main loop's wait for events; safe on any thread (and before SDL starts, when it does nothing).
+void wakeMainLoop() {
+  SDL_Event e{};
+  e.type = SDL_USEREVENT;
+  SDL_PushEvent(&e);
+}
+
+// The wait for an event until `until`, in whole milliseconds rounded up (so the
+// loop does not wake just before it and spin); none means no limit.
+int waitMilliseconds(std::optional<std::chrono::steady_clock::time_point> until) {
+  if (!until) return -1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::clamp<int64_t>(left, 0, 60'000));
+}
 
 // Opens the song named on the command line as Open does, so that the outputs
 // and the insert commands' name lists follow the song's MIDI mode.
@@ -149,9 +166,13 @@ int runApp(int argc, char** argv) {
   printer& prn = *madePrinter;
   cleanups.push([&prn] { prn.destroy(); });
 
-  // 11. The redraw flag: every window event, player signal and blink sets it;
-  // the loop clears it when it starts a frame.
-  std::atomic<bool> redraw{false};
+  // 11. The redraw flags: every window event and blink sets the first, the
+  // player the second (a frame is drawn for it when the play position it shows
+  // moved); the loop clears them when it starts a frame. Requests from other
+  // threads wake the loop.
+  redrawFlag redraw, playerRedraw;
+  redraw.wake = playerRedraw.wake = wakeMainLoop;
+  ports->onInput = wakeMainLoop;
 
   // 12. Refresh rate of display 0; 60 Hz when it cannot be read or reads 0.
   int refreshRate = 60;
@@ -173,7 +194,7 @@ int runApp(int argc, char** argv) {
   auto thePlayer = newPlayer(sng, ports->outputList(), true,
                              {.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = ports->tunings});
   player& pl = *thePlayer;
-  pl.redrawChan = &redraw;
+  pl.redrawChan = &playerRedraw;
   editor.audition = auditionOn(pl.signal);
   editor.refused = [&dlg](const std::string& text) { dlg.message(text); };
   std::thread playerThread([&pl] { pl.run(); });
@@ -223,12 +244,21 @@ int runApp(int argc, char** argv) {
   // 20. The song named on the command line.
   if (cl.songPath) loadCommandLineSong(*cl.songPath, sng, editor, pl, dlg, session);
 
-  // 21. The main loop.
-  const auto period = std::chrono::milliseconds(1000 / refreshRate);
+  // 21. The main loop: it waits for events, but no longer than until the next
+  // thing it must do (a frame asked for, once a refresh period has passed since
+  // the last; a status message's expiry), and draws at most once a period.
+  using loopClock = std::chrono::steady_clock;
+  const auto period = std::chrono::microseconds(1'000'000 / refreshRate);
+  auto lastFrame = loopClock::now() - period;
+  bool frameOwed = false;
+  int64_t drawnMode = sng.MidiMode.load();
   while (session.running) {
+    std::optional<loopClock::time_point> until = status.expiry();
+    if (frameOwed || redraw || playerRedraw) until = std::min(until.value_or(loopClock::time_point::max()), lastFrame + period);
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      redraw = true;
+    for (bool got = SDL_WaitEventTimeout(&e, waitMilliseconds(until)) != 0; got; got = SDL_PollEvent(&e) != 0) {
+      if (e.type == SDL_USEREVENT) continue;  // only a wake-up
+      redraw.asked = true;  // on this thread: no wake-up needed
       switch (e.type) {
         case SDL_MOUSEMOTION:
           if (!dlg.shown) {
@@ -272,13 +302,21 @@ int runApp(int argc, char** argv) {
     drainMidiInput(ports->inputQueue,
                    {[&dlg] { return dlg.shown.load(); }, [&dlg](const midiBytes& m) { dlg.midiEvent(m); },
                     [&](const midiBytes& m) { songEntry.midiEvent(m, editor, session.keyjazz); },
-                    [&redraw] { redraw = true; }});
+                    [&redraw] { redraw.asked = true; }});
 
     // The key that opened a dialog in this pass is not typed into it.
     dlg.accept = dlg.shown;
 
-    if (redraw) {
-      redraw = false;
+    status.pollExpiry(loopClock::now(), redraw.asked);
+    if (redraw.take()) frameOwed = true;
+    // The player asks after every step; the picture changes only when the play
+    // position drawn (or followed) moved, or the MIDI mode shown changed.
+    if (playerRedraw.take() && (editor.playPositionMoved(pl.lastTick) || sng.MidiMode.load() != drawnMode))
+      frameOwed = true;
+    if (frameOwed && loopClock::now() - lastFrame >= period) {
+      frameOwed = false;
+      lastFrame = loopClock::now();
+      drawnMode = sng.MidiMode.load();
       auto bg = look.bg1;
       SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
       SDL_RenderClear(renderer);
@@ -286,13 +324,11 @@ int runApp(int argc, char** argv) {
       SDL_RenderGetViewport(renderer, &view);
       int32_t menuBarHeight = bar.height(), statusBarHeight = status.rect.h;
       editor.draw(renderer, {0, menuBarHeight, view.w, view.h - menuBarHeight - statusBarHeight}, pl.lastTick);
-      status.draw(prn, renderer, redraw);
+      status.draw(prn, renderer, redraw.asked);
       bar.draw(prn, renderer);
       dlg.draw(prn, renderer);
       SDL_RenderPresent(renderer);
     }
-    status.pollExpiry(statusBar::clock::now(), redraw);
-    std::this_thread::sleep_for(period);
   }
 
   cleanups.runAll();

@@ -38,9 +38,10 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
       if (error e = port->open()) return e;
       ports->input = port;
       // RtMidi's thread only decodes and offers; a full queue drops the message.
-      auto* queue = &ports->inputQueue;
-      if (error e = port->listen([queue](std::span<const uint8_t> m) {
-            if (auto decoded = decodeMidiInput(m)) queue->tryPush(std::move(*decoded));
+      midiPorts* owner = ports.get();
+      if (error e = port->listen([owner](std::span<const uint8_t> m) {
+            if (auto decoded = decodeMidiInput(m); decoded && owner->inputQueue.tryPush(std::move(*decoded)))
+              if (auto wake = owner->onInput.load()) wake();
           }))
         return e;
     } else {

@@ -3,6 +3,7 @@
 // between RtMidi's thread and the main loop, draining it each pass, the two
 // listing commands, and closing everything on exit.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@ struct midiPorts {
 
   std::unique_ptr<midiDriver> driver;
   boundedQueue<midiBytes> inputQueue{inputQueueCapacity};
+  // Called on RtMidi's thread after a message was queued, once set: wakes the main loop.
+  std::atomic<void (*)()> onInput{nullptr};
   std::shared_ptr<midiInPort> input;                    // none, or the port of MidiInPortNumber
   std::vector<std::shared_ptr<midiOutPort>> outPorts;   // in the order opened
   std::vector<std::unique_ptr<midiWriter>> writers;     // the output list; never empty once opened

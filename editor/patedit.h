@@ -71,6 +71,9 @@ struct patternEditor {
   void fixCursor();
   void scrollToCursorIfOffscreen();
   void scrollToTick(int64_t tick);
+  // Whether a frame drawn now would show the play position (or follow it) other
+  // than the last frame did.
+  bool playPositionMoved(int64_t playPos) const;
   void goToBeat(double beat);
   int64_t firstTickOnScreen() const;
   void addDivision(int delta);

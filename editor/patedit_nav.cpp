@@ -100,6 +100,13 @@ void patternEditor::scrollToTick(int64_t tick) {
   scrollY = static_cast<int32_t>(std::clamp<int64_t>(y, 0, maxScroll));
 }
 
+bool patternEditor::playPositionMoved(int64_t playPos) const {
+  if (!hasViewport || beatHeight <= 0) return true;
+  const int64_t limit = INT64_MAX / beatHeight;
+  auto row = [&](int64_t tick) { return std::clamp(tick, -limit, limit) * beatHeight / ticksPerBeat; };
+  return row(playPos) != row(prevPlayPos);
+}
+
 void patternEditor::goToBeat(double beat) {
   double ticks = std::round((beat - 1) * 960);
   auto t = static_cast<int64_t>(std::isnan(ticks) ? 0 : std::clamp(ticks, -maxTick, maxTick));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/queue.h"
+#include "platform/redraw_flag.h"
 #include "playback/channel_state.h"
 #include "playback/signal.h"
 #include "playback/track_index.h"
@@ -56,7 +57,7 @@ struct player {
   std::atomic<bool> sendStopping{false};
   std::vector<midiOutput> outputs;
   std::array<channelState, 16> virtChannels;
-  std::atomic<bool>* redrawChan = nullptr;
+  redrawFlag* redrawChan = nullptr;
   std::atomic<int64_t> polyErrCount{0};
   std::optional<int> exportOutput;
   int64_t world = 0;

@@ -37,6 +37,11 @@ struct statusBar {
   // taken, the frame in which a message disappears, and a frame to take a message
   // posted while none shows.
   void pollExpiry(clock::time_point now, std::atomic<bool>& redraw);
+  // When the message shown disappears, if one is shown.
+  std::optional<clock::time_point> expiry() const {
+    if (!expiryPending || !msgTime) return std::nullopt;
+    return *msgTime + msgDuration;
+  }
 
   void draw(printer& p, SDL_Renderer* renderer, std::atomic<bool>& redraw);
 };

@@ -47,7 +47,7 @@ TEST(DurationFromTicks, NanosecondsAtTheTempo) {
 struct playerSteps : ::testing::Test {
   std::unique_ptr<song> s = newSong();
   recordingWriter out;
-  std::atomic<bool> redraw{false};
+  redrawFlag redraw;
 
   std::unique_ptr<player> realtimePlayer() {
     auto p = newPlayer(*s, {&out}, true);
