@@ -10,6 +10,7 @@
 #include "editor/clipboard.h"
 #include "editor/history.h"
 #include "platform/geometry.h"
+#include "playback/track_index.h"
 #include "song/song.h"
 #include "song/song_limits.h"
 #include "text/theme.h"
@@ -138,6 +139,11 @@ struct patternEditor {
   void modifyRefPitch(double delta);
   void captureRefPitch();
   void updateRefPitchDisplay();
+
+ private:
+  // The events by tick, so a frame visits only the events it shows (editor/patedit_draw.cpp).
+  trackIndex drawIndex_;
+  std::vector<uint32_t> drawPositions_;
 };
 
 }  // namespace orel

@@ -92,11 +92,22 @@ void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos) {
     printer->draw(r, "channel " + std::to_string(song->Tracks[i]->Channel + 1), x, Y + m);
   }
 
-  // 7. Events of the visible tracks; an event off-screen costs one comparison.
+  // 7. Events of the visible tracks: those of the ticks shown (a little more;
+  // the test below is exact), found through the tick index in list order, the
+  // order a scan of the track draws them in.
+  drawIndex_.refresh(*song);
+  int64_t firstTick = INT64_MIN, lastTick = INT64_MAX;
+  if (beatHeight > 0 && scrollY >= 0) {
+    firstTick = int64_t{scrollY} * ticksPerBeat / beatHeight - 1;
+    lastTick = (int64_t{scrollY} + (bodyBottom - bodyTop)) * ticksPerBeat / beatHeight + 1;
+  }
   for (int32_t i = 0; i < trackCount; i++) {
     int32_t x = X + beatWidth - scrollX + i * trackWidth;
     if (x + trackWidth <= X + beatWidth || x >= X + Wd) continue;
-    for (const auto& e : song->Tracks[i]->Events) {
+    const auto& events = song->Tracks[i]->Events;
+    drawIndex_.positionsIn(static_cast<size_t>(i), firstTick, lastTick, drawPositions_);
+    for (uint32_t p : drawPositions_) {
+      const trackEvent& e = events[p];
       // In 64 bits: a tick read from a file may lie far beyond the 32-bit pixel range.
       int64_t y = bodyTop + eventPixels(e.Tick) - scrollY;
       if (y < bodyTop || y >= bodyBottom) continue;

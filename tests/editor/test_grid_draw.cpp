@@ -102,6 +102,60 @@ TEST_F(GridDraw, EventsOutsideTheBodyAreNotDrawn) {
   EXPECT_TRUE(c.sameRegion(empty, {0, 0, 1280, 720}));
 }
 
+// The events a frame shows are found by tick; they must be exactly those, in
+// the order, that drawing every event of the track at its place shows, also
+// after edits between frames and at any scroll position.
+TEST_F(GridDraw, EventsFoundByTickAreThoseAScanOfTheTrackDraws) {
+  ed.computeSizes(prn.cell.w, prn.cell.h);
+  auto scanned = [&](canvas& c) {  // every event of every track drawn where it falls, in list order
+    c.clear(bg1);
+    patternEditor blank;
+    blank.song = newSong().release();
+    blank.printer = &prn;
+    blank.style = ed.style;
+    blank.scrollY = ed.scrollY;
+    blank.cursorTrackClick = ed.cursorTrackClick;
+    blank.cursorTrackDrag = ed.cursorTrackDrag;
+    blank.cursorTickClick = ed.cursorTickClick;
+    blank.cursorTickDrag = ed.cursorTickDrag;
+    blank.draw(c.renderer, area, -100000);
+    for (int i = 0; i < 4; i++)
+      for (const auto& e : s->Tracks[static_cast<size_t>(i)]->Events) {
+        int64_t y = bodyTop() + e.Tick * ed.beatHeight / 960 - ed.scrollY;
+        if (y < bodyTop() || y >= area.y + area.h) continue;
+        prn.drawAlpha(c.renderer, e.uiString, trackX(i) + 3, static_cast<int32_t>(y) + 3,
+                      e.Tick == ed.roundTickToDivision(e.Tick) ? 255 : 64);
+      }
+    delete blank.song;
+  };
+  // Overlapping texts at nearby ticks, out of order, around both edges of the body.
+  for (int64_t t = 0; t < 960 * 40; t += 37)
+    s->Tracks[static_cast<size_t>(t % 3)]->Events.push_back({.Tick = (t * 7919) % (960 * 40), .uiString = std::to_string(t)});
+  canvas c(1280, 720);  // one renderer: the glyph atlas belongs to it
+  for (int32_t scroll : {0, 1, ed.beatHeight / 3, 5 * ed.beatHeight + 7}) {
+    ed.scrollY = scroll;
+    drawInto(c);
+    auto drawn = c.snapshot();
+    scanned(c);
+    EXPECT_TRUE(c.sameRegion(drawn, {0, 0, 1280, 720})) << "scroll " << scroll;
+    // Edits between frames: a note written, events deleted, time inserted.
+    ed.cursorTrackClick = ed.cursorTrackDrag = 1;
+    ed.cursorTickClick = ed.cursorTickDrag = 960;
+    ed.writeEvent({.Tick = 0, .Type = noteOffEvent, .uiString = "written"});
+    ed.cursorTrackClick = ed.cursorTrackDrag = 0;
+    ed.cursorTickClick = 0;
+    ed.cursorTickDrag = 480;
+    ed.deleteSelectedEvents();
+    editAction shift;
+    shift.tickShift = tickShift{2, 2, 960, 333};
+    ed.doNewEditAction(shift);
+    drawInto(c);
+    drawn = c.snapshot();
+    scanned(c);
+    EXPECT_TRUE(c.sameRegion(drawn, {0, 0, 1280, 720})) << "after edits, scroll " << scroll;
+  }
+}
+
 TEST_F(GridDraw, SelectionAndPlayPositionAreBlended) {
   ed.cursorTrackClick = 2;
   ed.cursorTrackDrag = 1;
