@@ -25,4 +25,6 @@ bool requestRealtimeScheduling() {
   return false;
 }
 
+void nameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
+
 }  // namespace orel

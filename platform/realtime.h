@@ -9,4 +9,7 @@ namespace orel {
 // is logged in one line. Returns whether it was granted.
 bool requestRealtimeScheduling();
 
+// Names the calling thread (15 characters at most show), for profilers and top.
+void nameThisThread(const char* name);
+
 }  // namespace orel

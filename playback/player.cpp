@@ -62,7 +62,10 @@ std::unique_ptr<player> newPlayer(orel::song& s, const std::vector<midiWriter*>&
 }
 
 void player::run() {
-  if (realtime) requestRealtimeScheduling();
+  if (realtime) {
+    nameThisThread("player");
+    requestRealtimeScheduling();
+  }
   {
     std::lock_guard lock(song.mu);
     broadcastPitchBendRPN();

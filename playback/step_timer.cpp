@@ -34,6 +34,7 @@ void stepTimer::cancel() {
 }
 
 void stepTimer::loop() {
+  nameThisThread("step timer");
   requestRealtimeScheduling();
   std::unique_lock lock(mu_);
   while (!quit_) {
