@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <vector>
 
 #include <filesystem>
 #include <memory>
@@ -61,16 +63,23 @@ void BM_ExportSMF(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportSMF)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
+double threadCpuMicroseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
 // One real-time step after another through the song, as the player's timer
 // sends them (the waits themselves are not run). With edit set, one track gets
 // a new event before every step, as when the user writes during playback.
-// max_hold_us is the longest a step held the song's mutex.
+// The hold counters: how long one step took (an upper bound of its hold of the
+// song's mutex, which it takes once, and hands the next step to the timer after).
 void playerSteps(benchmark::State& state, bool edit) {
   auto s = exportSong(static_cast<int>(state.range(0)));
   auto p = newPlayer(*s, {}, true);
   int64_t end = static_cast<int64_t>(state.range(0)) / 16 * 120;
   int64_t tick = 0;
-  double longest = 0;
+  std::vector<double> holds, cpu;
   auto start = [&] {
     playerSignal from;
     from.typ = signalPlayFrom;
@@ -100,10 +109,18 @@ void playerSteps(benchmark::State& state, bool edit) {
     step.tick = tick;
     step.world = p->world;
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = threadCpuMicroseconds();
     p->handle(step);
-    longest = std::max(longest, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    cpu.push_back(threadCpuMicroseconds() - c0);
+    holds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
-  state.counters["max_hold_us"] = longest;
+  // Wall time includes the thread being preempted on a busy machine; CPU time is the work alone.
+  std::sort(holds.begin(), holds.end());
+  std::sort(cpu.begin(), cpu.end());
+  state.counters["hold_max_us"] = holds.back();
+  state.counters["hold_p999_us"] = holds[holds.size() * 999 / 1000];
+  state.counters["hold_cpu_max_us"] = cpu.back();
+  state.counters["hold_cpu_p999_us"] = cpu[cpu.size() * 999 / 1000];
 }
 
 void BM_PlayerStep(benchmark::State& state) { playerSteps(state, false); }

@@ -100,6 +100,11 @@ void player::handle(const playerSignal& first) {
       std::lock_guard lock(song.mu);
       ack = handleLocked(s);
     }
+    // Handed to the timer outside the song's mutex: waking its thread is no work of the step.
+    if (timed_) {
+      timer_->schedule(timed_->first, timed_->second);
+      timed_.reset();
+    }
     // Acknowledged outside the song's mutex: the waiting caller may take it next.
     if (ack) stopping.send(true);
     if (redrawChan) redrawChan->store(true);
@@ -225,7 +230,7 @@ void player::scheduleStep() {
   // Each step is due at its ideal time from the start of playback, so time spent
   // playing and oversleeping does not add up; the tempo now in force sets this wait.
   idealNs_ = std::min(idealNs_ + durationFromTicks(n, bpm), maxWaitNs * 16);
-  timer_->schedule(playStart_ + std::chrono::nanoseconds(idealNs_), next);
+  timed_.emplace(playStart_ + std::chrono::nanoseconds(idealNs_), next);
 }
 
 void player::broadcastPitchBendRPN() {

@@ -109,6 +109,8 @@ struct player {
 
   std::deque<playerSignal> followUps_;  // signals the player gives itself
   std::unique_ptr<stepTimer> timer_;
+  // The step to hand to the timer once the signal in hand is handled.
+  std::optional<std::pair<std::chrono::steady_clock::time_point, playerSignal>> timed_;
   discardingWriter fallback_;
   trackIndex index_;
   std::vector<uint32_t> positions_;

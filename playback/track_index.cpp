@@ -16,9 +16,13 @@ void trackIndex::read(entry& e, const track& t) {
   e.order.clear();
   e.order.reserve(t.Events.size());
   for (size_t i = 0; i < t.Events.size(); i++) e.order.emplace_back(t.Events[i].Tick, static_cast<uint32_t>(i));
-  // Tracks written in tick order, as most are, need no sort.
+  // Most tracks are in tick order but for the events written since (appended
+  // at the end): only those are sorted, then merged in, in linear time.
   auto byTick = [](const auto& a, const auto& b) { return a.first < b.first; };
-  if (!std::is_sorted(e.order.begin(), e.order.end(), byTick)) std::sort(e.order.begin(), e.order.end());
+  auto sortedEnd = std::is_sorted_until(e.order.begin(), e.order.end(), byTick);
+  if (sortedEnd == e.order.end()) return;
+  std::sort(sortedEnd, e.order.end());
+  std::inplace_merge(e.order.begin(), sortedEnd, e.order.end());
 }
 
 void trackIndex::build(const song& s) {
