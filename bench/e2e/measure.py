@@ -1,0 +1,213 @@
+"""Measurements of the real program through its window (not run by the tests):
+
+  measure.py latency   PROGRAM SONG          key press to changed pixels, playing and not
+  measure.py cpu       PROGRAM SONG          CPU while playing and idle, and the display floor
+  measure.py timing    PROGRAM SONG [taskset CPUS] [nort]   live timing of playback (F5)
+  measure.py playercpu TOOL SONG SECONDS     CPU of the player's threads per second of playback
+
+Run it under tests/integration/private_shm.sh, so its JACK server meets no other.
+Songs come from make_song.py. Every figure is printed as one line."""
+
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+import session
+import xshot
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def percentile(values, q):
+    v = sorted(values)
+    return v[min(len(v) - 1, int(q * len(v)))]
+
+
+def thread_cpu(pid):
+    """{tid: (name, seconds of CPU)} of a process."""
+    out = {}
+    for t in os.listdir(f"/proc/{pid}/task"):
+        try:
+            st = open(f"/proc/{pid}/task/{t}/stat").read()
+        except OSError:
+            continue
+        f = st[st.rindex(")") + 2:].split()
+        out[t] = (st[st.index("(") + 1:st.rindex(")")], (int(f[11]) + int(f[12])) / os.sysconf("SC_CLK_TCK"))
+    return out
+
+
+def cpu_over(pid, seconds):
+    """Cores used by each thread over the next seconds (by name, summed), and in all."""
+    a = thread_cpu(pid)
+    t0 = time.time()
+    time.sleep(seconds)
+    b = thread_cpu(pid)
+    dt = time.time() - t0
+    by = {}
+    for t, (name, c) in b.items():
+        used = c - a.get(t, (name, 0.0))[1]
+        key = "llvmpipe" if name.startswith("llvmpipe") else name
+        by[key] = by.get(key, 0.0) + used / dt
+    return by, sum(by.values())
+
+
+def presents_per_second(pid, seconds):
+    """SDL_RenderPresent calls a second, counted by a uprobe (perf probe must have made it)."""
+    r = subprocess.run(["perf", "stat", "-x,", "-e", "probe_libSDL2:SDL_RenderPresent", "-p", str(pid), "--",
+                        "sleep", str(seconds)], capture_output=True, text=True)
+    try:
+        return float(r.stderr.strip().splitlines()[-1].split(",")[0]) / seconds
+    except (ValueError, IndexError):
+        return float("nan")
+
+
+def load():
+    return os.getloadavg()[0]
+
+
+def click(s, x, y):
+    s.display.xdotool("mousemove", "--window", str(s.window), str(x), str(y))
+    s.display.xdotool("click", "1")
+
+
+def latency(program, song, trials=40):
+    s = session.Session(program, song)
+    x = xshot.X(s.display.name)
+    try:
+        time.sleep(6)  # the song is read after the window opens
+        # A cell of the third track, in the middle of the screen: the cursor.
+        click(s, 420, 330)
+        time.sleep(0.5)
+        full = lambda: x.pixels(s.window, 0, 0, 1280, 720)
+        for playing in (False, True):
+            if playing:
+                s.key("F5")
+                time.sleep(12)  # the play band has left the view (the view does not follow)
+            # Which part of the window a key changes: the cursor's column.
+            before = full()
+            x.key("q", True)
+            time.sleep(0.3)
+            x.key("q", False)
+            time.sleep(0.3)
+            after = full()
+            changed = [i // 4 for i in range(0, len(before), 4) if before[i:i + 4] != after[i:i + 4]]
+            xs = [p % 1280 for p in changed]
+            x0, x1 = (min(xs), max(xs) + 1) if xs else (300, 560)
+            strip = lambda: x.pixels(s.window, x0, 40, x1 - x0, 620)
+            times = []
+            for k in range(trials):
+                base = strip()
+                # Nothing else changes the strip meanwhile (checked over 50 ms).
+                time.sleep(0.05)
+                if strip() != base:
+                    continue
+                key = "qw"[k % 2]
+                t0 = time.perf_counter()
+                x.key(key, True)
+                while strip() == base and time.perf_counter() - t0 < 2:
+                    pass
+                times.append((time.perf_counter() - t0) * 1000)
+                x.key(key, False)
+                time.sleep(0.15)
+            print(f"latency {'playing' if playing else 'stopped'} song={os.path.basename(song)} n={len(times)} "
+                  f"median={statistics.median(times):.1f}ms p95={percentile(times, 0.95):.1f}ms "
+                  f"max={max(times):.1f}ms load={load():.1f}", flush=True)
+    finally:
+        s.close()
+
+
+def floor_cpu(rate, seconds=10):
+    exe = "/tmp/orelune-floor"
+    subprocess.run(["cc", "-O2", "-o", exe, os.path.join(HERE, "floor.c")] +
+                   subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], capture_output=True,
+                                  text=True).stdout.split(), check=True)
+    import harness
+    d = harness.Display()
+    d.env.pop("LP_NUM_THREADS", None)
+    p = subprocess.Popen([exe, "1280", "720", str(rate)], env=d.env)
+    try:
+        time.sleep(2)
+        by, total = cpu_over(p.pid, seconds)
+        return total, presents_per_second(p.pid, 3)
+    finally:
+        p.kill()
+        p.wait()
+        d.close()
+
+
+def cpu(program, song, seconds=10):
+    s = session.Session(program, song)
+    try:
+        time.sleep(6)
+        by, idle = cpu_over(s.pid, seconds)
+        print(f"cpu idle total={idle:.4f} cores threads={ {k: round(v, 4) for k, v in by.items()} } load={load():.1f}",
+              flush=True)
+        s.key("F5")
+        time.sleep(2)
+        by, playing = cpu_over(s.pid, seconds)
+        rate = presents_per_second(s.pid, 5)
+        print(f"cpu playing total={playing:.4f} cores presents={rate:.1f}/s threads={ {k: round(v, 4) for k, v in by.items()} } "
+              f"load={load():.1f}", flush=True)
+    finally:
+        s.close()
+    floor, floor_rate = floor_cpu(rate, seconds)
+    print(f"cpu floor total={floor:.4f} cores presents={floor_rate:.1f}/s ratio={playing / floor:.2f} "
+          f"load={load():.1f}", flush=True)
+
+
+def timing(program, song, cpus=None, realtime=True):
+    prefix = []
+    if not realtime:  # what an ordinary user gets: no right to real-time scheduling
+        prefix += ["setpriv", "--inh-caps=-sys_nice", "--bounding-set=-sys_nice", "prlimit", "--rtprio=0"]
+    if cpus:
+        prefix += ["taskset", "-c", cpus]
+    s = session.Session(program, song, prefix=prefix)
+    try:
+        time.sleep(4)
+        s.key("F5")
+        time.sleep(64)
+        msgs = s.jack.messages()
+        err = s.prog.stderr()
+    finally:
+        s.close()
+    ons = [f for f, m in msgs if len(m) == 3 and m[0] & 0xF0 == 0x90 and m[2] > 0]
+    step = 240 * 60 / 140 / 960  # seconds
+    errors = [((t - ons[0]) - (k // 4) * step) * 1000 for k, t in enumerate(ons)]
+    a = [abs(e) for e in errors]
+    print(f"timing cpus={cpus or 'all'} rt={'yes' if realtime else 'no'} notes={len(ons)} "
+          f"median={statistics.median(a):.3f}ms p99={percentile(a, 0.99):.3f}ms p99.9={percentile(a, 0.999):.3f}ms "
+          f"max={max(a):.3f}ms drift={errors[-1]:.3f}ms load={load():.1f} "
+          f"log={'; '.join(l for l in err.splitlines() if 'real-time' in l) or '-'}", flush=True)
+
+
+def playercpu(tool, song, seconds):
+    """The tool's play command to the recorder; its threads but the JACK client's."""
+    jack = session.Jack()
+    env = dict(os.environ, **jack.env, ORELUNE_MIDI_API="jack")
+    p = subprocess.Popen([tool, "play", song, "--out", "0"], env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(3)
+        by, total = cpu_over(p.pid, seconds)
+        print(f"playercpu song={os.path.basename(song)} threads={ {k: round(v * 1000, 2) for k, v in by.items()} } "
+              f"(ms of CPU per s) load={load():.1f}", flush=True)
+    finally:
+        p.kill()
+        p.wait()
+        jack.close()
+
+
+if __name__ == "__main__":
+    what = sys.argv[1]
+    if what == "latency":
+        latency(sys.argv[2], sys.argv[3])
+    elif what == "cpu":
+        cpu(sys.argv[2], sys.argv[3])
+    elif what == "timing":
+        rest = sys.argv[4:]
+        cpus = rest[rest.index("taskset") + 1] if "taskset" in rest else None
+        timing(sys.argv[2], sys.argv[3], cpus, "nort" not in rest)
+    elif what == "playercpu":
+        playercpu(sys.argv[2], sys.argv[3], float(sys.argv[4]))
