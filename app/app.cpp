@@ -250,8 +250,16 @@ int runApp(int argc, char** argv) {
   using loopClock = std::chrono::steady_clock;
   const auto period = std::chrono::microseconds(1'000'000 / refreshRate);
   auto lastFrame = loopClock::now() - period;
-  bool frameOwed = false;
+  bool frameOwed = false, wholeOwed = true;
   int64_t drawnMode = sng.MidiMode.load();
+  // Frames are drawn into a texture kept between them, so that a frame for
+  // which only the play position moved draws again only the rows the old and
+  // the new play band cover. Without render targets every frame is drawn whole.
+  SDL_Texture* canvas = nullptr;
+  int canvasW = 0, canvasH = 0;
+  cleanups.push([&canvas] {
+    if (canvas) SDL_DestroyTexture(canvas);
+  });
   while (session.running) {
     std::optional<loopClock::time_point> until = status.expiry();
     if (frameOwed || redraw || playerRedraw) until = std::min(until.value_or(loopClock::time_point::max()), lastFrame + period);
@@ -308,26 +316,63 @@ int runApp(int argc, char** argv) {
     dlg.accept = dlg.shown;
 
     status.pollExpiry(loopClock::now(), redraw.asked);
-    if (redraw.take()) frameOwed = true;
+    if (redraw.take()) frameOwed = wholeOwed = true;
     // The player asks after every step; the picture changes only when the play
     // position drawn (or followed) moved, or the MIDI mode shown changed.
-    if (playerRedraw.take() && (editor.playPositionMoved(pl.lastTick) || sng.MidiMode.load() != drawnMode))
-      frameOwed = true;
+    if (playerRedraw.take()) {
+      if (sng.MidiMode.load() != drawnMode) frameOwed = wholeOwed = true;
+      else if (editor.playPositionMoved(pl.lastTick)) frameOwed = true;
+    }
     if (frameOwed && loopClock::now() - lastFrame >= period) {
       frameOwed = false;
       lastFrame = loopClock::now();
       drawnMode = sng.MidiMode.load();
+      bool whole = wholeOwed || dlg.shown || bar.shown() || editor.followSong || !editor.hasViewport;
+      wholeOwed = false;
+      int outW = 0, outH = 0;
+      SDL_GetRendererOutputSize(renderer, &outW, &outH);
+      if (!canvas || outW != canvasW || outH != canvasH) {
+        if (canvas) SDL_DestroyTexture(canvas);
+        canvas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW, outH);
+        if (canvas) SDL_SetTextureBlendMode(canvas, SDL_BLENDMODE_NONE);
+        canvasW = outW;
+        canvasH = outH;
+        whole = true;
+      }
+      bool onCanvas = canvas && SDL_SetRenderTarget(renderer, canvas) == 0;
       auto bg = look.bg1;
       SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
-      SDL_RenderClear(renderer);
       SDL_Rect view;
       SDL_RenderGetViewport(renderer, &view);
       int32_t menuBarHeight = bar.height(), statusBarHeight = status.rect.h;
-      editor.draw(renderer, {0, menuBarHeight, view.w, view.h - menuBarHeight - statusBarHeight}, pl.lastTick);
-      status.draw(prn, renderer, redraw.asked);
-      bar.draw(prn, renderer);
-      dlg.draw(prn, renderer);
+      rect grid{0, menuBarHeight, view.w, view.h - menuBarHeight - statusBarHeight};
+      const int64_t playPos = pl.lastTick;
+      if (whole || !onCanvas) {
+        SDL_RenderClear(renderer);
+        editor.draw(renderer, grid, playPos);
+        status.draw(prn, renderer, redraw.asked);
+        bar.draw(prn, renderer);
+        dlg.draw(prn, renderer);
+      } else {
+        // The same frame as a whole one within the rows the band left and reached.
+        for (rect band : {editor.playBandRows(editor.prevPlayPos), editor.playBandRows(playPos)}) {
+          if (band.w <= 0 || band.h <= 0) continue;
+          SDL_Rect clip{band.x, band.y, band.w, band.h};
+          SDL_RenderSetClipRect(renderer, &clip);
+          SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
+          SDL_RenderFillRect(renderer, &clip);
+          editor.draw(renderer, grid, playPos);
+        }
+        SDL_RenderSetClipRect(renderer, nullptr);
+      }
+      if (onCanvas) {
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_RenderCopy(renderer, canvas, nullptr, nullptr);
+      }
       SDL_RenderPresent(renderer);
+      // A message taken from the status queue in this frame may owe the next one.
+      status.pollExpiry(loopClock::now(), redraw.asked);
+      if (redraw.take()) frameOwed = wholeOwed = true;
     }
   }
 

@@ -75,6 +75,9 @@ struct patternEditor {
   // Whether a frame drawn now would show the play position (or follow it) other
   // than the last frame did.
   bool playPositionMoved(int64_t playPos) const;
+  // The part of the grid body the play band covers at a play position, as the
+  // last frame laid the grid out (empty when it is off the body).
+  rect playBandRows(int64_t playPos) const;
   void goToBeat(double beat);
   int64_t firstTickOnScreen() const;
   void addDivision(int delta);

@@ -117,6 +117,15 @@ void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos) {
   }
 }
 
+rect patternEditor::playBandRows(int64_t playPos) const {
+  const int32_t bodyTop = viewport.y + headerHeight, bodyBottom = viewport.y + viewport.h;
+  // As step 3 of draw places the band.
+  int32_t h = bodyTop + static_cast<int32_t>(playPos * beatHeight / ticksPerBeat) - scrollY;
+  int32_t top = std::max(h, bodyTop), bottom = std::min(h + beatHeight / 4, bodyBottom);
+  if (bottom <= top) return {0, 0, 0, 0};
+  return {0, top, viewport.w, bottom - top};
+}
+
 void patternEditor::mouseButton(const SDL_Event& e) {
   if (e.type != SDL_MOUSEBUTTONDOWN) return;
   pointerPressed(e.button.x, e.button.y, shiftHeld());
