@@ -20,28 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct commandResult {
-  int status = -1;
-  std::string out, err;
-};
-
-commandResult runCommand(const std::string& command) {
-  commandResult r;
-  std::string errPath = orel::testing::makeTempDir() + "/stderr";
-  FILE* p = ::popen((command + " 2>" + errPath).c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::ifstream f(errPath);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  r.err = ss.str();
-  fs::remove_all(fs::path(errPath).parent_path());
-  return r;
-}
+using testing::runCommand;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

@@ -41,10 +41,13 @@ std::string makeTempDir() {
 }
 
 commandResult runTool(const std::string& args) {
+  return runCommand(std::string(ORELUNE_BINARY_DIR) + "/orelune-tool " + args);
+}
+
+commandResult runCommand(const std::string& command) {
   commandResult r;
   std::string dir = makeTempDir();
-  std::string command = std::string(ORELUNE_BINARY_DIR) + "/orelune-tool " + args + " 2>" + dir + "/stderr";
-  FILE* p = ::popen(command.c_str(), "r");
+  FILE* p = ::popen((command + " 2>" + dir + "/stderr").c_str(), "r");
   if (!p) return r;
   char buf[4096];
   size_t n;

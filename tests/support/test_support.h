@@ -46,6 +46,8 @@ struct commandResult {
   std::string out, err;
 };
 
+// Runs a shell command line, keeping its standard output and error apart.
+commandResult runCommand(const std::string& command);
 // Runs build/orelune-tool with the arguments, written as for the shell.
 commandResult runTool(const std::string& args);
 
