@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <istream>
 #include <limits>
 #include <streambuf>
@@ -202,6 +203,7 @@ class songReader {
     if (f == frameKind::trackObj && field_ == fieldId::events) {
       events_ -= curTrack()->Events.size();
       curTrack()->Events.clear();
+      pending_.clear();
       return enter(frameKind::events);
     }
     if (f == frameKind::keymapObj && field_ == fieldId::items) {
@@ -219,6 +221,13 @@ class songReader {
 
   bool end_array() {
     if (leaveSkip()) return true;
+    if (frames_.back() == frameKind::events) {
+      // The track's list is made once at its full size, and the blocks of the
+      // pending events are freed as they move: no list is ever held twice over.
+      auto& events = curTrack()->Events;
+      events.reserve(pending_.size());
+      for (; !pending_.empty(); pending_.pop_front()) events.push_back(std::move(pending_.front()));
+    }
     frames_.pop_back();
     field_ = fieldId::unknown;
     return true;
@@ -281,7 +290,7 @@ class songReader {
   bool addEvent() {
     if (events_ >= limits_.events) return over("more than " + describeEventLimit(limits_));
     events_++;
-    curTrack()->Events.emplace_back();
+    pending_.emplace_back();
     return true;
   }
   bool addKey() {
@@ -309,7 +318,7 @@ class songReader {
   }
 
   track* curTrack() { return s_.Tracks.back().get(); }
-  trackEvent& curEvent() { return curTrack()->Events.back(); }
+  trackEvent& curEvent() { return pending_.back(); }
   keyInfo& curKey() { return s_.Keymap->Items.back(); }
 
   double* floatField() {
@@ -402,7 +411,7 @@ class songReader {
         case frameKind::tracks: p += "Tracks"; break;
         case frameKind::trackObj: p += strprintf("[%zu]", s_.Tracks.size() - 1); break;
         case frameKind::events: p += ".Events"; break;
-        case frameKind::eventObj: p += strprintf("[%zu]", s_.Tracks.back()->Events.size() - 1); break;
+        case frameKind::eventObj: p += strprintf("[%zu]", pending_.size() - 1); break;
         case frameKind::keymapObj: p += "Keymap"; break;
         case frameKind::items: p += ".Items"; break;
         case frameKind::keyObj: p += strprintf("[%zu]", s_.Keymap->Items.size() - 1); break;
@@ -425,6 +434,7 @@ class songReader {
   song& s_;
   const songLimits& limits_;
   size_t events_ = 0, keys_ = 0, text_ = 0;
+  std::deque<trackEvent> pending_;  // the events of the list being read
   bool tooLarge_ = false, notASong_ = false;
   std::vector<frameKind> frames_;
   fieldId field_ = fieldId::unknown;
