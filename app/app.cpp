@@ -222,7 +222,7 @@ int runApp(int argc, char** argv) {
 
   // 18-19. Menus with their shortcuts; the status bar.
   sessionState session;
-  commandTargets targets{dlg, sng, editor, session, &pl, ports->driver.get(), &songEntry, &percEntry};
+  commandTargets targets{dlg, sng, editor, session, &pl, ports->driver.get(), &songEntry, &percEntry, ports.get()};
   menuBar bar;
   bar.theme = look;
   bar.menus = buildCommandTable(targets);

@@ -6,6 +6,7 @@
 #include "app/keymap_commands.h"
 #include "app/midi_ports.h"
 #include "app/session_state.h"
+#include "app/synth_commands.h"
 #include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "playback/player.h"
@@ -141,9 +142,8 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
          if (t.driver) dialogMidiInputs(messageTo, *t.driver);
        }},
       {"Display available outputs", false,
-       [&t, messageTo] {
-         if (t.driver) dialogMidiOutputs(messageTo, *t.driver);
-       }},
+       [&t, messageTo] { dialogMidiOutputs(messageTo, t.driver, t.ports ? t.ports->soundFont : ""); }},
+      {"Choose SoundFont...", false, [&d, &t] { dialogChooseSoundFont(d, t.ports); }},
       {"Send pitch bend sensitivity RPN", false, [pl] { sendToPlayer(pl, signalBendRPN); }},
       {"Send system on", false,
        [pl] {

@@ -17,6 +17,7 @@ struct player;
 class noteEntry;
 struct sessionState;
 class midiDriver;
+struct midiPorts;
 
 // The long-lived objects the actions work on; owned by the entry routine.
 struct commandTargets {
@@ -28,6 +29,7 @@ struct commandTargets {
   midiDriver* driver = nullptr;   // absent when no MIDI system could be opened
   noteEntry* songEntry = nullptr;  // note entry on the song's keymap and on the percussion keymap
   noteEntry* percEntry = nullptr;
+  midiPorts* ports = nullptr;      // absent only in tests
 };
 
 std::vector<menu> buildCommandTable(commandTargets& t);

@@ -1,5 +1,8 @@
 #include "app/midi_ports.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/format.h"
 #include "platform/midi_decode.h"
 #include "playback/system_messages.h"
@@ -7,13 +10,10 @@
 
 namespace orel {
 
-std::vector<midiWriter*> midiPorts::outputList() const {
-  std::vector<midiWriter*> out;
-  for (const auto& w : writers) out.push_back(w.get());
-  return out;
-}
+std::vector<midiWriter*> midiPorts::outputList() const { return writers; }
 
 void midiPorts::close() {
+  audio.reset();
   for (auto it = outPorts.rbegin(); it != outPorts.rend(); ++it) (*it)->close();
   if (input) {
     input->cancel();
@@ -21,6 +21,35 @@ void midiPorts::close() {
   }
   if (driver) driver->close();
 }
+
+namespace {
+
+midiWriter* discarding(midiPorts& ports) {
+  ports.ownWriters.push_back(std::make_unique<discardingWriter>());
+  return ports.ownWriters.back().get();
+}
+
+// One synthesizer output; the audio device is opened with the first. Without a device the
+// output is the discarding writer; without its SoundFont it discards until one loads.
+midiWriter* openSynthOutput(midiPorts& ports, const settings& cfg, const messageFunc& message, bool& audioTried) {
+  if (!audioTried) {
+    audioTried = true;
+    auto opened = liveAudio::open({.bufferFrames = static_cast<int>(std::clamp<int64_t>(cfg.AudioBufferFrames, -1, 1 << 20))});
+    if (opened.ok()) ports.audio = std::move(*opened);
+    else message(opened.err().text);
+  }
+  if (!ports.audio) return discarding(ports);
+  auto s = synth::open({.soundFontPath = ports.soundFont, .gain = cfg.SynthGain,
+                        .sampleRate = double(ports.audio->sampleRate())});
+  if (!s.ok()) message(s.err().text);
+  ports.synths.push_back(std::make_unique<synthOutput>(s.ok() ? std::move(*s) : nullptr, ports.soundFont));
+  synthOutput& out = *ports.synths.back();
+  ports.audio->add(&out);
+  sendSystemOn(out.writer(), 0);
+  return &out.writer();
+}
+
+}  // namespace
 
 result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const messageFunc& message) {
   auto made = midiDriver::create();
@@ -50,13 +79,22 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
     }
   }
 
-  std::vector<int64_t> numbers;
+  ports->soundFont = cfg.soundFontPath();
+  ports->synthGain = cfg.SynthGain;
+  bool audioTried = false;
+  std::vector<midiOutChoice> numbers;
   if (auto parsed = cfg.parsedMidiOutPortNumbers()) numbers = *parsed;
   else message("Could not parse MidiOutPortNumber setting.");
 
   auto entryTunings = cfg.midiOutTunings(numbers.size());
   for (size_t entry = 0; entry < numbers.size(); entry++) {
-    int64_t n = numbers[entry];
+    const midiOutChoice& choice = numbers[entry];
+    if (choice.synth) {
+      ports->writers.push_back(openSynthOutput(*ports, cfg, message, audioTried));
+      ports->tunings.push_back(entryTunings[entry]);
+      continue;
+    }
+    int64_t n = choice.port;
     if (n < 0) continue;
     auto outs = driver.outputs();
     if (!outs) return outs.err();
@@ -71,14 +109,46 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
     ports->outPorts.push_back(port);
     auto writer = std::make_unique<portWriter>([port](std::span<const uint8_t> m) { return port->send(m); });
     sendSystemOn(*writer, 0);
-    ports->writers.push_back(std::move(writer));
+    ports->writers.push_back(writer.get());
+    ports->ownWriters.push_back(std::move(writer));
     ports->tunings.push_back(entryTunings[entry]);
   }
   if (ports->writers.empty()) {
-    ports->writers.push_back(std::make_unique<discardingWriter>());
+    ports->writers.push_back(discarding(*ports));
     ports->tunings.push_back(tuningMethod::bend);
   }
+  if (ports->audio) ports->audio->start();
   return ports;
+}
+
+bool midiPorts::synthCanSound() const {
+  return audio && std::any_of(synths.begin(), synths.end(), [](const auto& o) { return !o->soundFontPath().empty(); });
+}
+
+void midiPorts::waitForSynthSilence(std::chrono::milliseconds limit) const {
+  if (!audio) return;
+  auto until = std::chrono::steady_clock::now() + limit;
+  // The callback may not have seen the last messages yet: give it the latency first.
+  std::this_thread::sleep_for(std::chrono::nanoseconds(2 * audio->latencyNs()));
+  while (std::chrono::steady_clock::now() < until &&
+         !std::all_of(synths.begin(), synths.end(), [](const auto& o) { return o->silent(); }))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+error midiPorts::loadSoundFont(const std::string& path) {
+  if (!audio) {
+    soundFont = path;
+    return {};
+  }
+  std::vector<std::unique_ptr<synth>> loaded;
+  for (size_t i = 0; i < synths.size(); ++i) {
+    auto s = synth::open({.soundFontPath = path, .gain = synthGain, .sampleRate = double(audio->sampleRate())});
+    if (!s.ok()) return s.err();
+    loaded.push_back(std::move(*s));
+  }
+  soundFont = path;
+  for (size_t i = 0; i < synths.size(); ++i) synths[i]->replace(std::move(loaded[i]), path);
+  return {};
 }
 
 void drainMidiInput(boundedQueue<midiBytes>& queue, const midiInputSinks& sinks) {
@@ -98,13 +168,14 @@ namespace {
 
 template <class Port>
 void showPorts(const messageFunc& message, const result<std::vector<std::shared_ptr<Port>>>& ports,
-               const char* heading) {
+               const char* heading, const std::string& lastLine = "") {
   if (!ports) {
     message(ports.err().text);
     return;
   }
   std::string text = heading;
   for (const auto& p : *ports) text += strprintf("\n[%u] %s", p->number(), p->name().c_str());
+  if (!lastLine.empty()) text += "\n" + lastLine;
   message(text);
 }
 
@@ -114,8 +185,10 @@ void dialogMidiInputs(const messageFunc& message, midiDriver& driver) {
   showPorts(message, driver.inputs(), "Available MIDI inputs:");
 }
 
-void dialogMidiOutputs(const messageFunc& message, midiDriver& driver) {
-  showPorts(message, driver.outputs(), "Available MIDI outputs:");
+void dialogMidiOutputs(const messageFunc& message, midiDriver* driver, const std::string& soundFont) {
+  const std::string synthLine = "[synth] built-in synthesizer, SoundFont " + soundFont;
+  if (!driver) return message("Available MIDI outputs:\n" + synthLine);
+  showPorts(message, driver->outputs(), "Available MIDI outputs:", synthLine);
 }
 
 }  // namespace orel

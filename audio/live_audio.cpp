@@ -1,6 +1,8 @@
 #include "audio/live_audio.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 #include <chrono>
@@ -29,8 +31,7 @@ void callback(void* self, Uint8* stream, int len) {
   static_cast<liveAudio*>(self)->fill(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)));
 }
 
-// The loop's bandwidth: the clock follows the device within about a second.
-constexpr double loopHz = 1.0;
+
 
 }  // namespace
 
@@ -87,32 +88,32 @@ std::vector<double> liveAudio::callbackLoad() const {
   return {load_.begin(), load_.begin() + static_cast<std::ptrdiff_t>(n)};
 }
 
-// A second-order delay-locked loop over the callback times (as JACK filters its clock).
+// The time of this buffer from the callback's wake-up time. A wake-up later than the
+// previous buffer's time plus its length is taken as late, by up to one buffer: the buffer
+// keeps the expected time. An earlier one, or one later still (a stall, or a device that
+// has no clock of its own, as SDL's disk driver), sets the time afresh.
 void liveAudio::track(int64_t nowNs, int frames) {
-  const double nominal = frames * 1e9 / rate_;
+  const double length = frames * 1e9 / rate_;
   const double now = static_cast<double>(nowNs);
-  if (locked_) {
-    double err = now - nextNs_;
-    // A stall (or a device that asks in bursts far off its rate) restarts the loop.
-    if (std::fabs(err) < 4 * nominal) {
-      const double omega = 2 * M_PI * loopHz * nominal / 1e9;
-      bufferNs_ = nextNs_;
-      nextNs_ += std::sqrt(2.0) * omega * err + periodNs_ * frames / frames_;
-      periodNs_ += omega * omega * err;
-      return;
-    }
-  }
-  locked_ = true;
-  bufferNs_ = now;
-  periodNs_ = nominal * frames_ / frames;
-  nextNs_ = now + nominal;
+  const double expected = bufferNs_ + lastLengthNs_;
+  bufferNs_ = (haveTime_ && now > expected && now < expected + length) ? expected : now;
+  haveTime_ = true;
+  lastLengthNs_ = length;
 }
 
 void liveAudio::fill(float* out, int frames) {
+  if (!scheduled_) {
+    // Real-time scheduling where the system grants it, just above the player's threads: a
+    // late callback is heard as a gap. A refusal leaves the thread as it was, unlogged here.
+    scheduled_ = true;
+    sched_param param{};
+    param.sched_priority = 11;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+  }
   const int64_t cpuStart = load_.empty() ? 0 : threadCpuNs();
   std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
   track(steadyNs(), frames);
-  const double nsPerFrame = periodNs_ / frames_;
+  const double nsPerFrame = 1e9 / rate_;
   const auto firstFrameNs = static_cast<int64_t>(bufferNs_) - latencyNs_;
   for (synthOutput* o : outputs_) o->render(out, frames, firstFrameNs, nsPerFrame);
   if (!load_.empty()) {

@@ -58,10 +58,10 @@ class liveAudio {
   int rate_ = 48000, frames_ = 256;
   int64_t latencyNs_ = 0;
   std::vector<synthOutput*> outputs_;
-  // A delay-locked loop turns the callback's jittery wake-up times into a smooth clock:
-  // the time of the current buffer and the length of a frame.
-  bool locked_ = false;
-  double bufferNs_ = 0, nextNs_ = 0, periodNs_ = 0;
+  // The time of the current buffer (callback thread only).
+  bool haveTime_ = false;
+  bool scheduled_ = false;
+  double bufferNs_ = 0, lastLengthNs_ = 0;
   // Measurement storage, allocated at open.
   std::vector<float> load_;
   std::atomic<size_t> loadCount_{0};

@@ -69,6 +69,7 @@ void synthOutput::render(float* out, int frames, int64_t firstFrameNs, double ns
     else current_->send(message_.bytes, message_.size);
   }
   renderUpTo(out, done, frames);
+  silent_.store(!queue_.peekTime(at) && (!current_ || current_->idle()), std::memory_order_relaxed);
 }
 
 }  // namespace orel

@@ -36,6 +36,8 @@ class synthOutput {
                std::chrono::milliseconds wait = std::chrono::milliseconds(200));
   // Main thread: the SoundFont in use, empty without a synthesizer.
   const std::string& soundFontPath() const { return path_; }
+  // Any thread: the last buffer left nothing queued and nothing sounding.
+  bool silent() const { return silent_.load(std::memory_order_relaxed); }
 
   // The audio callback: adds `frames` frames of interleaved stereo into `out`. A message
   // stamped `firstFrameNs` plays at frame 0, one stamped later at its frame after that,
@@ -76,6 +78,7 @@ class synthOutput {
   // only while `retired_` is empty, and puts the synthesizer it replaces there.
   std::atomic<synth*> pending_{nullptr};
   std::atomic<synth*> retired_{nullptr};
+  std::atomic<bool> silent_{true};
 };
 
 }  // namespace orel

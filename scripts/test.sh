@@ -12,6 +12,9 @@ fuzz_seconds=${FUZZ_SECONDS:-20}
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="suppressions=$here/tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The tests run without a sound card: the program's audio goes to SDL's dummy driver
+# (the test that listens chooses the disk driver itself).
+export SDL_AUDIODRIVER=dummy
 
 step() { printf '\n== %s\n' "$*"; }
 

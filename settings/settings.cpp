@@ -1,7 +1,10 @@
 #include "settings/settings.h"
 
+#include <cmath>
+#include <filesystem>
 #include <variant>
 
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -19,14 +22,18 @@ struct intField {
 struct textField {
   std::string settings::*member;
 };
+struct numberField {
+  double settings::*member;
+};
 struct fieldInfo {
   const char* key;
-  std::variant<colorField, intField, textField> field;
+  std::variant<colorField, intField, textField, numberField> field;
 };
 
 // The fields in record order.
 const std::vector<fieldInfo>& fields() {
   static const std::vector<fieldInfo> table = {
+      {"AudioBufferFrames", intField{&settings::AudioBufferFrames}},
       {"ColorBeat", colorField{&settings::ColorBeat}},
       {"ColorBg1", colorField{&settings::ColorBg1}},
       {"ColorBg2", colorField{&settings::ColorBg2}},
@@ -45,6 +52,8 @@ const std::vector<fieldInfo>& fields() {
       {"OffDivisionAlpha", intField{&settings::OffDivisionAlpha}},
       {"PitchBendSemitones", intField{&settings::PitchBendSemitones}},
       {"ShiftScrollMult", intField{&settings::ShiftScrollMult}},
+      {"SoundFont", textField{&settings::SoundFont}},
+      {"SynthGain", numberField{&settings::SynthGain}},
       {"UndoBufferSize", intField{&settings::UndoBufferSize}},
       {"WindowHeight", intField{&settings::WindowHeight}},
       {"WindowWidth", intField{&settings::WindowWidth}},
@@ -75,6 +84,12 @@ bool setField(settings& s, const fieldInfo& info, const std::string& value) {
     }
     bool operator()(textField f) const {
       s.*f.member = value;
+      return true;
+    }
+    bool operator()(numberField f) const {
+      auto r = parseFloat(value);
+      if (!r.ok() || !std::isfinite(r.value)) return false;
+      s.*f.member = r.value;
       return true;
     }
   };
@@ -109,15 +124,26 @@ std::vector<tuningMethod> settings::midiOutTunings(size_t entries) const {
   return out;
 }
 
-result<std::vector<int64_t>> settings::parsedMidiOutPortNumbers() const {
-  std::vector<int64_t> ports;
+result<std::vector<midiOutChoice>> settings::parsedMidiOutPortNumbers() const {
+  std::vector<midiOutChoice> ports;
   for (const auto& piece : splitAll(MidiOutPortNumber, ' ')) {
+    if (piece == "synth") {
+      ports.push_back({.synth = true});
+      continue;
+    }
     auto r = parseInt(piece);
     if (!r.ok()) return error("invalid port number " + quote(piece));
-    ports.push_back(r.value);
+    ports.push_back({.port = r.value});
   }
   return ports;
 }
+
+std::string soundFontFile(const std::string& setting) {
+  if (!setting.empty() && setting[0] == '/') return setting;
+  return joinTreePath({"assets", setting});
+}
+
+std::string settings::soundFontPath() const { return soundFontFile(SoundFont); }
 
 csvRecords settings::records() const {
   csvRecords out;
@@ -125,6 +151,7 @@ csvRecords settings::records() const {
     std::string value;
     if (auto* c = std::get_if<colorField>(&info.field)) value = strprintf("#%08x", this->*c->member);
     else if (auto* i = std::get_if<intField>(&info.field)) value = std::to_string(this->*i->member);
+    else if (auto* n = std::get_if<numberField>(&info.field)) value = strprintf("%.17g", this->*n->member);
     else value = this->*std::get<textField>(info.field).member;
     out.push_back({info.key, value});
   }
@@ -146,6 +173,70 @@ settings loadSettings(const settings::warnFunc& warn) {
   if (auto disk = readCSV(settingsPath(), false)) s.applyRecords(*disk, warn);
   else warn(disk.err().text);
   return s;
+}
+
+namespace {
+
+// The field as the CSV dialect writes it (quoted when it must be).
+std::string csvField(const std::string& v) {
+  bool quote = v.find_first_of(",\"\r\n") != std::string::npos || (!v.empty() && std::isspace(
+                                                                                   static_cast<unsigned char>(v[0])));
+  if (!quote) return v;
+  std::string out = "\"";
+  for (char c : v) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+// The key of a settings line, or empty for a comment, a blank line or a quoted key.
+std::string_view lineKey(std::string_view line) {
+  if (line.empty() || line[0] == '#') return {};
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  size_t comma = line.find(',', start);
+  return line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+}
+
+}  // namespace
+
+std::string withSetting(const std::string& text, const std::string& key, const std::string& value) {
+  const std::string record = key + ", " + csvField(value);
+  std::string out;
+  bool replaced = false;
+  bool crlf = text.find("\r\n") != std::string::npos || text.empty();
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    size_t next = end == std::string::npos ? text.size() : end + 1;
+    std::string_view line(text.data() + at, (end == std::string::npos ? text.size() : end) - at);
+    std::string_view body = line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+    if (!replaced && lineKey(body) == key) {
+      out += record;
+      out += line.substr(body.size());
+      if (end != std::string::npos) out += '\n';
+      replaced = true;
+    } else {
+      out.append(text, at, next - at);
+    }
+    at = next;
+  }
+  if (!replaced) {
+    if (!out.empty() && out.back() != '\n') out += crlf ? "\r\n" : "\n";
+    out += record + (crlf ? "\r\n" : "\n");
+  }
+  return out;
+}
+
+error saveSetting(const std::string& key, const std::string& value) {
+  std::string text;
+  std::error_code ec;
+  if (std::filesystem::exists(settingsPath(), ec)) {
+    auto read = readFile(settingsPath());
+    if (!read.ok()) return read.err();
+    text = *read;
+  } else {
+    std::filesystem::create_directories(std::filesystem::path(settingsPath()).parent_path(), ec);
+  }
+  return writeFileAtomic(settingsPath(), withSetting(text, key, value));
 }
 
 }  // namespace orel

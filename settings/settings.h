@@ -12,7 +12,15 @@
 
 namespace orel {
 
+// One entry of MidiOutPortNumber: the built-in synthesizer (the word "synth") or a port number.
+struct midiOutChoice {
+  bool synth = false;
+  int64_t port = 0;
+  bool operator==(const midiOutChoice&) const = default;
+};
+
 struct settings {
+  int64_t AudioBufferFrames = 0;
   uint32_t ColorBeat = 0;
   uint32_t ColorBg1 = 0;
   uint32_t ColorBg2 = 0;
@@ -31,6 +39,8 @@ struct settings {
   int64_t OffDivisionAlpha = 0;
   int64_t PitchBendSemitones = 0;
   int64_t ShiftScrollMult = 0;
+  std::string SoundFont;
+  double SynthGain = 0;
   int64_t UndoBufferSize = 0;
   int64_t WindowHeight = 0;
   int64_t WindowWidth = 0;
@@ -38,10 +48,12 @@ struct settings {
   using warnFunc = std::function<void(const std::string&)>;
 
   void applyRecords(const csvRecords& records, const warnFunc& warn);
-  result<std::vector<int64_t>> parsedMidiOutPortNumbers() const;
+  result<std::vector<midiOutChoice>> parsedMidiOutPortNumbers() const;
   // The method of each MidiOutPortNumber entry in order (skipped entries included);
   // entries without a word, and words that name no method, get bend.
   std::vector<tuningMethod> midiOutTunings(size_t entries) const;
+  // The SoundFont file: SoundFont as written when absolute, else in the data tree's assets.
+  std::string soundFontPath() const;
 
   // Every field as a record (key, value) in field order; colours as "#rrggbbaa".
   csvRecords records() const;
@@ -50,7 +62,17 @@ struct settings {
 // The settings path on disk, from the data tree.
 const std::string& settingsPath();
 
+// A SoundFont setting as a path: absolute as written, else in the data tree's assets.
+std::string soundFontFile(const std::string& setting);
+
 // Built-in values first, then the disk file; problems go to warn.
 settings loadSettings(const settings::warnFunc& warn);
+
+// The settings file's text with the record of `key` set to `value`: the first record of
+// that key is replaced in place, or one is added at the end; every other line (records,
+// comments, blank lines) stays as it was, line ends included.
+std::string withSetting(const std::string& fileText, const std::string& key, const std::string& value);
+// Writes one setting into the settings file on disk that way (creating it if absent).
+error saveSetting(const std::string& key, const std::string& value);
 
 }  // namespace orel

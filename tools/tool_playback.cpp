@@ -111,7 +111,8 @@ int runPlay(const args& a) {
   std::vector<std::string> problems;
   auto ports = openMidiPorts(cfg, [&problems](const std::string& text) { problems.push_back(text); });
   if (!ports) return fail(ports.err().text);
-  if ((*ports)->outPorts.empty()) return fail(nothingToPlayTo(problems, cfg.MidiOutPortNumber));
+  if ((*ports)->outPorts.empty() && !(*ports)->synthCanSound())
+    return fail(nothingToPlayTo(problems, cfg.MidiOutPortNumber));
   for (const auto& w : problems) warn(w);
 
   auto p = newPlayer(*s, (*ports)->outputList(), true,
@@ -125,6 +126,8 @@ int runPlay(const args& a) {
   p->close();
   t.join();
   p->cleanup();
+  // The synthesizer plays a little behind the player; its last notes ring out first.
+  (*ports)->waitForSynthSilence(std::chrono::seconds(10));
   (*ports)->close();
   return 0;
 }
@@ -135,7 +138,7 @@ int runPorts(const args& a) {
   if (!driver) return fail(driver.err().text);
   auto print = [](const std::string& text) { std::cout << text << "\n"; };
   dialogMidiInputs(print, **driver);
-  dialogMidiOutputs(print, **driver);
+  dialogMidiOutputs(print, driver->get(), loadSettings(warn).soundFontPath());
   return 0;
 }
 
@@ -147,12 +150,15 @@ const registration exportReg({"export", "SONG OUT.mid [--bend N] [--tuning LIST]
                               "pitch-bend range in semitones (0 to 127) that the retuning assumes; by "
                               "default the setting PitchBendSemitones."});
 const registration playReg({"play", "SONG [--out LIST] [--from TICK]",
-                            "play a song in real time to MIDI output ports (as MidiOutPortNumber)", runPlay,
-                            "--out LIST chooses the output ports by their indices, separated by single "
-                            "spaces, as the setting MidiOutPortNumber does (orelune-tool ports lists them). "
+                            "play a song in real time to MIDI output ports or the built-in synthesizer "
+                            "(as MidiOutPortNumber)", runPlay,
+                            "--out LIST chooses the outputs, separated by single spaces, as the setting "
+                            "MidiOutPortNumber does: port indices (orelune-tool ports lists them) and the "
+                            "word synth for the built-in synthesizer, heard through the audio device. "
                             "--from TICK starts at a tick (960 per beat). The command ends when the song "
-                            "has played to its end."});
-const registration portsReg({"ports", "", "list the MIDI input and output ports", runPorts});
+                            "has played to its end and its sound has died away."});
+const registration portsReg({"ports", "", "list the MIDI input and output ports and the built-in synthesizer",
+                             runPorts});
 
 }  // namespace
 }  // namespace orel::tool

@@ -45,8 +45,10 @@ class Display:
         self.name = ":" + number.decode().strip()
         # Mesa's software rasterizer starts one thread per core, and those race at
         # exit under ThreadSanitizer on many-core machines; rasterize in the caller.
-        self.env = dict(os.environ, DISPLAY=self.name, SDL_VIDEODRIVER="x11", LP_NUM_THREADS="0")
-        self.env.pop("SDL_AUDIODRIVER", None)
+        # Tests that do not listen play into SDL's dummy audio driver, so a machine without
+        # a sound card shows no audio error; a test that listens passes its own driver.
+        self.env = dict(os.environ, DISPLAY=self.name, SDL_VIDEODRIVER="x11", LP_NUM_THREADS="0",
+                        SDL_AUDIODRIVER="dummy")
 
     def close(self):
         self.proc.terminate()

@@ -20,8 +20,8 @@ def test(args, display):
     try:
         prog.wait_for_window()
         time.sleep(0.5)
-        # The start-up message about the missing MIDI port goes with Escape.
-        keys(display, "Escape")
+        # No start-up message: the built-in synthesizer is the output (Escape would
+        # toggle keyjazz here).
         # Q enters C5 at the cursor; Down moves a row; W enters D5; E then Undo.
         keys(display, "q", "Down", "w", "Down", "e", "ctrl+z")
         # Save through the dialog: the shortcut's own key is not typed into it.

@@ -67,6 +67,7 @@ def test(args, display):
     # Pythagorean tuning: E is the ditone 81/64 above the root.
     with open(os.path.join(work.path, "config", "settings.csv"), "a") as f:
         f.write("DefaultKeymap, pythcomma.csv\r\n")
+        f.write("MidiOutPortNumber, 0\r\n")  # the recording port, not the built-in synthesizer
     prog = harness.Program(args.program, display, work)
     try:
         prog.wait_for_window()

@@ -93,7 +93,7 @@ TEST(JackPorts, OutputsOpenInSettingsOrderAndReceiveTheSystemOnFirst) {
 
   // The listing names every port, numbered as the settings count them.
   std::string listing;
-  dialogMidiOutputs([&](const std::string& m) { listing = m; }, *(*ports)->driver);
+  dialogMidiOutputs([&](const std::string& m) { listing = m; }, (*ports)->driver.get(), "x.sf2");
   EXPECT_EQ(listing.rfind("Available MIDI outputs:\n", 0), 0u) << listing;
   EXPECT_NE(listing.find(strprintf("\n[%d] %s", ia, a.portName().c_str())), std::string::npos) << listing;
   EXPECT_NE(listing.find(strprintf("\n[%d] %s", ib, b.portName().c_str())), std::string::npos) << listing;

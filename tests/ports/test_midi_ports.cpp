@@ -60,13 +60,15 @@ TEST_F(noMidiSystem, EveryOutputSettingEndsWithTheDiscardingWriter) {
   }
 }
 
-TEST_F(noMidiSystem, ListingsShowOnlyTheirHeadings) {
+TEST_F(noMidiSystem, ListingsShowTheirHeadingsAndTheSynthesizer) {
   midiDriver driver(midiApi::jack);
-  std::string in, out;
+  std::string in, out, noDriver;
   dialogMidiInputs([&](const std::string& m) { in = m; }, driver);
-  dialogMidiOutputs([&](const std::string& m) { out = m; }, driver);
+  dialogMidiOutputs([&](const std::string& m) { out = m; }, &driver, "/sf/a.sf2");
+  dialogMidiOutputs([&](const std::string& m) { noDriver = m; }, nullptr, "/sf/a.sf2");
   EXPECT_EQ(in, "Available MIDI inputs:");
-  EXPECT_EQ(out, "Available MIDI outputs:");
+  EXPECT_EQ(out, "Available MIDI outputs:\n[synth] built-in synthesizer, SoundFont /sf/a.sf2");
+  EXPECT_EQ(noDriver, out);
 }
 
 TEST(MidiApiChoice, EnvironmentChoosesAndABadValueIsAnError) {

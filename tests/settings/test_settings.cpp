@@ -29,7 +29,10 @@ TEST(Settings, BuiltinValues) {
   EXPECT_EQ(s.Font, "RobotoMono-Regular.ttf");
   EXPECT_EQ(s.FontSize, 12);
   EXPECT_EQ(s.MidiInPortNumber, -1);
-  EXPECT_EQ(s.MidiOutPortNumber, "0");
+  EXPECT_EQ(s.MidiOutPortNumber, "synth");
+  EXPECT_EQ(s.AudioBufferFrames, 256);
+  EXPECT_EQ(s.SoundFont, "/usr/share/sounds/sf2/default-GM.sf2");
+  EXPECT_EQ(s.SynthGain, 0.5);
   EXPECT_EQ(s.UndoBufferSize, 10000000);
   EXPECT_EQ(s.WindowWidth, 1280);
   EXPECT_EQ(s.WindowHeight, 720);
@@ -37,7 +40,7 @@ TEST(Settings, BuiltinValues) {
   settings again;
   again.applyRecords(s.records(), [](const std::string& w) { FAIL() << w; });
   EXPECT_EQ(again.records(), s.records());
-  EXPECT_EQ(s.records().front(), (csvRecord{"ColorBeat", "#e0e0e0ff"}));
+  EXPECT_EQ(s.records().front(), (csvRecord{"AudioBufferFrames", "256"}));
 }
 
 TEST(Settings, RecordsAndTheirWarnings) {
@@ -56,6 +59,8 @@ TEST(Settings, RecordsAndTheirWarnings) {
       {"FontSize, 99999999999999999999\n", {"bad settings record: [FontSize 99999999999999999999]"}},
       {"FontSize\n", {"bad settings record: [FontSize]"}},
       {"FontSize, 14, x\n", {"bad settings record: [FontSize 14 x]"}},
+      {"SynthGain, loud\n", {"bad settings record: [SynthGain loud]"}},
+      {"SynthGain, nan\n", {"bad settings record: [SynthGain nan]"}},
   };
   for (const auto& c : cases) {
     settings s = builtinSettings();
@@ -76,14 +81,18 @@ TEST(Settings, ValuesConvertByType) {
 
 TEST(Settings, MidiOutPortNumbers) {
   settings s;
-  const std::pair<std::string, std::vector<int64_t>> good[] = {{"0 2", {0, 2}}, {"-1", {-1}}, {"1 0", {1, 0}}};
+  const midiOutChoice synth{.synth = true};
+  auto port = [](int64_t n) { return midiOutChoice{.port = n}; };
+  const std::pair<std::string, std::vector<midiOutChoice>> good[] = {
+      {"0 2", {port(0), port(2)}}, {"-1", {port(-1)}}, {"1 0", {port(1), port(0)}},
+      {"synth", {synth}},          {"synth 0", {synth, port(0)}}, {"1 synth", {port(1), synth}}};
   for (const auto& [text, want] : good) {
     s.MidiOutPortNumber = text;
     auto got = s.parsedMidiOutPortNumbers();
     ASSERT_TRUE(got.ok()) << text;
-    EXPECT_EQ(*got, want);
+    EXPECT_EQ(*got, want) << text;
   }
-  for (const char* bad : {"0,1", "", "0  1", "a"}) {
+  for (const char* bad : {"0,1", "", "0  1", "a", "Synth", "synth,0"}) {
     s.MidiOutPortNumber = bad;
     EXPECT_FALSE(s.parsedMidiOutPortNumbers().ok()) << bad;
   }
@@ -99,6 +108,32 @@ TEST(Settings, MidiOutTuningWords) {
   EXPECT_EQ(s.midiOutTunings(1), std::vector<t>{t::mts});
   s.MidiOutTuning = "";
   EXPECT_EQ(s.midiOutTunings(2), (std::vector<t>{t::bend, t::bend}));
+}
+
+TEST(Settings, OneSettingWrittenKeepsEveryOtherLine) {
+  struct row {
+    std::string before, value, after;
+  } rows[] = {
+      // Replaced in place, comments, blank lines and line ends kept; only the first record changes.
+      {"# my settings\r\nFontSize, 14\r\n\r\nSoundFont, old.sf2\r\nSoundFont, older.sf2\r\n", "new.sf2",
+       "# my settings\r\nFontSize, 14\r\n\r\nSoundFont, new.sf2\r\nSoundFont, older.sf2\r\n"},
+      // A commented-out record is not the record; one is added, with the file's line ends.
+      {"#SoundFont, a.sf2\nFontSize, 14", "/x/b.sf2", "#SoundFont, a.sf2\nFontSize, 14\n" "SoundFont, /x/b.sf2\n"},
+      {"", "my, font.sf2", "SoundFont, \"my, font.sf2\"\r\n"},
+      {"  SoundFont, a.sf2\n", " lead.sf2", "SoundFont, \" lead.sf2\"\n"},
+  };
+  for (const auto& r : rows) {
+    std::string got = withSetting(r.before, "SoundFont", r.value);
+    EXPECT_EQ(got, r.after) << r.before;
+    // What is written reads back as the value.
+    auto records = parseCSV(got);
+    ASSERT_TRUE(records.ok()) << got;
+    settings s;
+    s.applyRecords(*records, [](const std::string&) {});
+    if (r.before.find("older") == std::string::npos) {
+      EXPECT_EQ(s.SoundFont, r.value);
+    }
+  }
 }
 
 class SettingsOnDisk : public ::testing::Test {
