@@ -78,10 +78,9 @@ def test(args, display):
         assert 0.23 < median < 0.27, steps
         print("key: %.2f cents above C4; onset intervals (s): %s" % (cents, " ".join("%.4f" % x for x in steps)))
         if os.environ.get("ORELUNE_SANITIZE") != "thread":
-            # Within a synthesis block or two of each other; a stall of the disk driver's
-            # thread on a loaded machine may spoil a few.
-            close = [s for s in steps if abs(s - median) < 0.004]
-            assert len(close) >= len(steps) // 2, "intervals (s): %s" % steps
+            # The disk driver's thread, stalled on a loaded machine, loses a few milliseconds
+            # of the file now and then; frame-exact placement is the unit tests' to show.
+            assert all(abs(s - median) < 0.012 for s in steps), "intervals (s): %s" % steps
     finally:
         work.remove()
 
