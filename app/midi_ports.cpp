@@ -136,13 +136,11 @@ void midiPorts::waitForSynthSilence(std::chrono::milliseconds limit) const {
 }
 
 error midiPorts::loadSoundFont(const std::string& path) {
-  if (!audio) {
-    soundFont = path;
-    return {};
-  }
+  const double rate = audio ? audio->sampleRate() : 48000;
+  // Without a synthesizer output the file is still loaded once, so a bad one is refused.
   std::vector<std::unique_ptr<synth>> loaded;
-  for (size_t i = 0; i < synths.size(); ++i) {
-    auto s = synth::open({.soundFontPath = path, .gain = synthGain, .sampleRate = double(audio->sampleRate())});
+  for (size_t i = 0; i < std::max<size_t>(synths.size(), 1); ++i) {
+    auto s = synth::open({.soundFontPath = path, .gain = synthGain, .sampleRate = rate});
     if (!s.ok()) return s.err();
     loaded.push_back(std::move(*s));
   }

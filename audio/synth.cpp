@@ -18,10 +18,9 @@ namespace {
 thread_local std::string* logCapture = nullptr;
 
 void fluidLog(int level, const char* message, void*) {
-  if (logCapture && message && (level == FLUID_PANIC || level == FLUID_ERR)) {
-    if (!logCapture->empty()) *logCapture += "; ";
-    *logCapture += message;
-  }
+  // The first error says what is wrong; the ones after it only follow from it.
+  if (logCapture && logCapture->empty() && message && (level == FLUID_PANIC || level == FLUID_ERR))
+    *logCapture = message;
 }
 
 void installLogHandler() {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "app/midi_ports.h"
 #include "playback/playback_test_util.h"
+#include "support/test_support.h"
 #include "settings/settings.h"
 
 // RtMidi's JACK client makes a ring buffer on every try to reach a server and
@@ -69,6 +71,64 @@ TEST_F(noMidiSystem, ListingsShowTheirHeadingsAndTheSynthesizer) {
   EXPECT_EQ(in, "Available MIDI inputs:");
   EXPECT_EQ(out, "Available MIDI outputs:\n[synth] built-in synthesizer, SoundFont /sf/a.sf2");
   EXPECT_EQ(noDriver, out);
+}
+
+// The synthesizer output when its SoundFont or the audio device fails: a message, an output
+// that discards what it gets, and everything else as it would be.
+TEST_F(noMidiSystem, ASynthesizerThatCannotSoundIsAMessageAndDiscards) {
+  std::string dir = orel::testing::makeTempDir();
+  std::ofstream(dir + "/damaged.sf2") << "RIFF....sfbk nothing more";
+  struct row {
+    std::string soundFont, driver, out;
+    std::vector<std::string> messages;
+    bool sounds;
+  } rows[] = {
+      {"/usr/share/sounds/sf2/TimGM6mb.sf2", "dummy", "synth", {}, true},
+      {dir + "/absent.sf2", "dummy", "synth", {"SoundFont " + dir + "/absent.sf2 not found."}, false},
+      {dir + "/damaged.sf2", "dummy", "synth", {"SoundFont " + dir + "/damaged.sf2 could not be loaded: SoundFont file size mismatch."},
+       false},
+      {"/usr/share/sounds/sf2/TimGM6mb.sf2", "no-such-driver", "synth",
+       {"Audio device could not be opened: Audio target 'no-such-driver' not available"}, false},
+      // The synthesizer takes output index 0, the missing port takes none.
+      {"/usr/share/sounds/sf2/TimGM6mb.sf2", "dummy", "synth 0", {"MIDI output port index 0 out of range [0, -1]."},
+       true},
+  };
+  for (const auto& r : rows) {
+    ::setenv("SDL_AUDIODRIVER", r.driver.c_str(), 1);
+    settings cfg;
+    cfg.MidiInPortNumber = -1;
+    cfg.MidiOutPortNumber = r.out;
+    cfg.SoundFont = r.soundFont;
+    cfg.SynthGain = 0.5;
+    cfg.AudioBufferFrames = 256;
+    std::vector<std::string> messages;
+    auto ports = openMidiPorts(cfg, [&](const std::string& m) { messages.push_back(m); });
+    ASSERT_TRUE(ports) << ports.err().text;
+    EXPECT_EQ(messages, r.messages) << r.soundFont << " " << r.driver;
+    EXPECT_EQ((*ports)->synthCanSound(), r.sounds) << r.soundFont << " " << r.driver;
+    ASSERT_EQ((*ports)->outputList().size(), 1u);
+    EXPECT_FALSE((*ports)->outputList()[0]->noteOn(60, 100));
+    (*ports)->close();
+  }
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+TEST_F(noMidiSystem, AnotherSoundFontLoadsAtOnceOrChangesNothing) {
+  settings cfg;
+  cfg.MidiInPortNumber = -1;
+  cfg.MidiOutPortNumber = "synth";
+  cfg.SoundFont = "/no/such.sf2";
+  cfg.AudioBufferFrames = 256;
+  auto ports = openMidiPorts(cfg, [](const std::string&) {});
+  ASSERT_TRUE(ports);
+  midiPorts& p = **ports;
+  EXPECT_FALSE(p.synthCanSound());
+  EXPECT_EQ(p.loadSoundFont("/no/other.sf2").text, "SoundFont /no/other.sf2 not found.");
+  EXPECT_EQ(p.soundFont, "/no/such.sf2");
+  EXPECT_FALSE(p.loadSoundFont("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+  EXPECT_TRUE(p.synthCanSound());
+  EXPECT_EQ(p.soundFont, "/usr/share/sounds/sf2/TimGM6mb.sf2");
+  p.close();
 }
 
 TEST(MidiApiChoice, EnvironmentChoosesAndABadValueIsAnError) {
