@@ -19,14 +19,14 @@ namespace {
 void warn(const std::string& w) { std::cerr << w << "\n"; }
 
 // Without ports, the outputs are taken to be the entries of MidiOutPortNumber that
-// name a port (not -1), in order, each with its MidiOutTuning word.
+// name a port (not -1) or the synthesizer, in order, each with its MidiOutTuning word.
 std::vector<tuningMethod> outputTunings(const settings& cfg) {
   auto numbers = cfg.parsedMidiOutPortNumbers();
   if (!numbers) return {};
   auto words = cfg.midiOutTunings(numbers->size());
   std::vector<tuningMethod> out;
   for (size_t i = 0; i < numbers->size(); i++)
-    if ((*numbers)[i] >= 0) out.push_back(words[i]);
+    if ((*numbers)[i].synth || (*numbers)[i].port >= 0) out.push_back(words[i]);
   return out;
 }
 
