@@ -4,6 +4,7 @@
 
 #include "tuning/scala_kbm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -96,7 +97,7 @@ result<keyboardMapping> parseKeyboardMapping(std::string_view text) {
     if (!ok) return badLine(lineNo, std::string_view(line).substr(0, 80));
     field++;
   }
-  if (field < 7) return error(strprintf("invalid keyboard mapping file, line %d: the file ends early", lineNo));
+  if (field < 7) return error(strprintf("invalid keyboard mapping file, line %d: the file ends early", std::max(lineNo, 1)));
   return m;
 }
 

@@ -189,26 +189,43 @@ double percentile(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
 }
 
+// What a port should receive: the song played offline through a port writer, after
+// the system-on that opening the port sends.
+std::vector<std::string> offlineMessages(song& s, const playerOptions& options = {}) {
+  std::vector<std::string> expected = {"F0 7E 7F 09 01 F7"};
+  portWriter offline([&](std::span<const uint8_t> m) {
+    expected.push_back(hex({m.begin(), m.end()}));
+    return error();
+  });
+  auto p = newPlayer(s, {&offline}, false, options);
+  p->broadcastPitchBendRPN();
+  playerSignal start;
+  start.typ = signalPlayFrom;
+  p->handle(start);
+  EXPECT_EQ(p->polyErrCount, 0);
+  for (auto& t : s.Tracks) t->midiChannel = 255;
+  return expected;
+}
+
+// Plays the whole song in real time on the player's own thread; returns when it ended.
+void playToTheEnd(player& p) {
+  p.sendStopping = true;
+  std::thread t([&] { p.run(); });
+  playerSignal start;
+  start.typ = signalPlayFrom;
+  EXPECT_TRUE(p.signal.send(start));
+  EXPECT_TRUE(p.stopping.receive());
+  p.close();
+  t.join();
+}
+
 TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
   NEED_JACK();
   int seconds = 5;
   if (const char* e = std::getenv("ORELUNE_JACK_SONG_SECONDS")) seconds = std::max(1, std::atoi(e));
   auto s = sixteenths(seconds);
 
-  // What a port should receive: the same song played offline through a port writer.
-  std::vector<std::string> expected = {"F0 7E 7F 09 01 F7"};
-  {
-    portWriter offline([&](std::span<const uint8_t> m) {
-      expected.push_back(hex({m.begin(), m.end()}));
-      return error();
-    });
-    auto p = newPlayer(*s, {&offline}, false);
-    p->broadcastPitchBendRPN();
-    playerSignal start;
-    start.typ = signalPlayFrom;
-    p->handle(start);
-    for (auto& t : s->Tracks) t->midiChannel = 255;
-  }
+  std::vector<std::string> expected = offlineMessages(*s);
 
   midiRecorder synth(uniqueClientName("synth"));
   midiDriver driver(midiApi::jack);
@@ -225,14 +242,7 @@ TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
     return port->send(m);
   });
   auto p = newPlayer(*s, {&timed}, true);
-  p->sendStopping = true;
-  std::thread t([&] { p->run(); });
-  playerSignal start;
-  start.typ = signalPlayFrom;
-  ASSERT_TRUE(p->signal.send(start));
-  ASSERT_TRUE(p->stopping.receive());
-  p->close();
-  t.join();
+  playToTheEnd(*p);
   ASSERT_TRUE(synth.waitFor(expected.size(), 5s)) << synth.size() << " of " << expected.size();
   std::this_thread::sleep_for(50ms);
   (*ports)->close();
@@ -306,32 +316,13 @@ TEST(JackPlayback, AnMtsOutputReceivesItsTuningMessages) {
   ASSERT_EQ((*ports)->tunings, std::vector<tuningMethod>{tuningMethod::mts});
   playerOptions options{.tunings = (*ports)->tunings};
 
-  std::vector<std::string> expected = {"F0 7E 7F 09 01 F7"};
-  {
-    portWriter offline([&](std::span<const uint8_t> m) {
-      expected.push_back(hex({m.begin(), m.end()}));
-      return error();
-    });
-    auto p = newPlayer(*s, {&offline}, false, options);
-    p->broadcastPitchBendRPN();
-    playerSignal start;
-    start.typ = signalPlayFrom;
-    p->handle(start);
-    EXPECT_EQ(p->polyErrCount, 0);
-    for (auto& t : s->Tracks) t->midiChannel = 255;
-  }
-  EXPECT_EQ(std::count_if(expected.begin(), expected.end(), [](const std::string& m) { return m.starts_with("F0 7F 7F 08 02"); }), 30);
-  EXPECT_EQ(std::count_if(expected.begin(), expected.end(), [](const std::string& m) { return m.starts_with("90 ") && !m.ends_with(" 00"); }), 30);
+  std::vector<std::string> expected = offlineMessages(*s, options);
+  auto count = [&](auto&& pred) { return std::count_if(expected.begin(), expected.end(), pred); };
+  EXPECT_EQ(count([](const std::string& m) { return m.starts_with("F0 7F 7F 08 02"); }), 30);
+  EXPECT_EQ(count([](const std::string& m) { return m.starts_with("90 ") && !m.ends_with(" 00"); }), 30);
 
   auto p = newPlayer(*s, (*ports)->outputList(), true, options);
-  p->sendStopping = true;
-  std::thread t([&] { p->run(); });
-  playerSignal start;
-  start.typ = signalPlayFrom;
-  ASSERT_TRUE(p->signal.send(start));
-  ASSERT_TRUE(p->stopping.receive());
-  p->close();
-  t.join();
+  playToTheEnd(*p);
   ASSERT_TRUE(synth.waitFor(expected.size(), 5s)) << synth.size() << " of " << expected.size();
   std::this_thread::sleep_for(50ms);
   (*ports)->close();
