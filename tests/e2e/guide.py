@@ -139,9 +139,14 @@ class Session:
     def close_menu(self):
         self.keys("Escape")
 
-    def wait_for_file(self, *parts):
+    def has_command(self, menu, item):
+        """Whether the default shortcuts name the menu item (commands that other work adds)."""
+        with open(os.path.join(self.args.source, "config", "shortcuts.csv")) as f:
+            return any(line.split(",")[1:] == [" " + menu, " " + item] for line in f.read().splitlines())
+
+    def wait_for_file(self, *parts, timeout=30):
         path = self.work.file(*parts)
-        deadline = time.time() + 30
+        deadline = time.time() + timeout
         while not os.path.exists(path) and time.time() < deadline:
             time.sleep(0.1)
         assert os.path.exists(path), f"{path} was not written: {self.prog.stderr()}"
@@ -151,6 +156,12 @@ class Session:
         r = subprocess.run([self.args.tool, "song", song], capture_output=True, text=True)
         assert r.returncode == 0, r.stderr
         return [tuple(line.split("\t")) for line in r.stdout.splitlines()]
+
+
+def check_wav(path):
+    with open(path, "rb") as f:
+        head = f.read(12)
+    assert head[:4] == b"RIFF" and head[8:12] == b"WAVE" and os.path.getsize(path) > 48000, head
 
 
 def first_start(s):
@@ -208,9 +219,7 @@ def nineteen_edo(s):
     wav = s.work.file("exports", "nineteen.wav")
     r = subprocess.run([s.args.tool, "render", song, wav], capture_output=True, text=True)
     assert r.returncode == 0, r.stderr
-    with open(wav, "rb") as f:
-        head = f.read(12)
-    assert head[:4] == b"RIFF" and head[8:12] == b"WAVE" and os.path.getsize(wav) > 48000, head
+    check_wav(wav)
 
     events = s.events(song)
     notes = [e for e in events if e[2] == "1"]
@@ -260,6 +269,11 @@ def just_intonation(s):
     s.keys("ctrl+e", "Return")
     s.wait_for_file("exports", "just.mid")
     s.shot("15-ji-finished")
+    if s.has_command("File", "Export audio..."):
+        s.keys("ctrl+w")
+        s.shot("16-export-audio")
+        s.keys("Return")
+        check_wav(s.wait_for_file("exports", "just.wav", timeout=180))
 
     events = s.events(song)
     by_cell = {(e[0], e[1]): e for e in events}
