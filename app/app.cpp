@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/audio_export.h"
 #include "app/commands.h"
 #include "app/file_commands.h"
 #include "app/session_state.h"
@@ -220,9 +221,19 @@ int runApp(int argc, char** argv) {
   // 17. The blink task.
   blinkTask blink(dlg, redraw);
 
+  // A render of File > Export audio runs on a thread of its own; stopped before the player.
+  backgroundRender render(redraw);
+  cleanups.push([&render] { render.stop(); });
+
   // 18-19. Menus with their shortcuts; the status bar.
   sessionState session;
-  commandTargets targets{dlg, sng, editor, session, &pl, ports->driver.get(), &songEntry, &percEntry, ports.get()};
+  // Export audio renders with the SoundFont the synthesizer outputs play now.
+  auto renderSynth = [&ports, &cfg] {
+    return synthOptions{.soundFontPath = ports->soundFont.empty() ? cfg.soundFontPath() : ports->soundFont,
+                        .gain = ports->synthGain};
+  };
+  commandTargets targets{dlg,        sng,       editor,      session, &pl, ports->driver.get(), &songEntry,
+                         &percEntry, ports.get(), &render, renderSynth};
   menuBar bar;
   bar.theme = look;
   bar.menus = buildCommandTable(targets);
@@ -237,6 +248,7 @@ int runApp(int argc, char** argv) {
           [&sng] { return "Keymap: " + sng.Keymap->Name; },
           [&editor] { return std::string(editor.followSong ? "Follow" : ""); },
           [&session] { return std::string(session.keyjazz ? "Keyjazz" : ""); },
+          [&render] { return render.statusText(); },
       },
       cfg.MessageDuration);
   status.theme = look;
@@ -311,6 +323,8 @@ int runApp(int argc, char** argv) {
                    {[&dlg] { return dlg.shown.load(); }, [&dlg](const midiBytes& m) { dlg.midiEvent(m); },
                     [&](const midiBytes& m) { songEntry.midiEvent(m, editor, session.keyjazz); },
                     [&redraw] { redraw.asked = true; }});
+
+    render.poll(dlg);
 
     // The key that opened a dialog in this pass is not typed into it.
     dlg.accept = dlg.shown;

@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/audio_export.h"
 #include "app/edit_commands.h"
 #include "app/file_commands.h"
 #include "app/insert_commands.h"
@@ -49,6 +50,10 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Open...", false, [&t, pl] { if (pl) dialogOpen(t.dlg, t.state, t.sng, t.editor, *pl); }},
       {"Save as...", false, [&t] { dialogSaveAs(t.dlg, t.state, t.sng); }},
       {"Export MIDI...", false, [&t, pl] { if (pl) dialogExportMidi(t.dlg, t.state, t.sng, *pl); }},
+      {"Export audio...", false,
+       [&t, pl] {
+         if (pl && t.render) dialogExportAudio(t.dlg, t.state, t.sng, *pl, *t.render, t.renderSynth);
+       }},
       {"Quit", false, [&t] { t.state.running = false; }},
   }));
   menus.push_back(makeMenu("Play", {
@@ -59,6 +64,7 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Stop", false,
        [pl, &t] {
          if (pl) pl->stop();
+         if (t.render) t.render->cancel();
          for (noteEntry* entry : {t.songEntry, t.percEntry})
            if (entry) entry->clearActiveNotes();
        }},

@@ -3,8 +3,11 @@
 // whether it repeats while its key is held, and the action bound to the
 // objects it works on.
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "audio/synth.h"
 
 #include "ui/menu.h"
 
@@ -18,6 +21,7 @@ class noteEntry;
 struct sessionState;
 class midiDriver;
 struct midiPorts;
+class backgroundRender;
 
 // The long-lived objects the actions work on; owned by the entry routine.
 struct commandTargets {
@@ -30,6 +34,8 @@ struct commandTargets {
   noteEntry* songEntry = nullptr;  // note entry on the song's keymap and on the percussion keymap
   noteEntry* percEntry = nullptr;
   midiPorts* ports = nullptr;      // absent only in tests
+  backgroundRender* render = nullptr;  // absent only in tests
+  std::function<synthOptions()> renderSynth;  // the SoundFont and gain in use now
 };
 
 std::vector<menu> buildCommandTable(commandTargets& t);

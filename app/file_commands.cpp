@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "app/audio_export.h"
 #include "app/session_state.h"
+#include "audio/sound_file.h"
 #include "editor/patedit.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -30,6 +32,18 @@ void makeTreeDir(const std::string& name) {
 void presetInput(dialog& d, const std::string& name) {
   d.input = name;
   d.updateCurTargets();
+}
+
+// The name without a final suffix, compared without letter case.
+std::string withoutSuffix(const std::string& name, const std::string& suffix) {
+  return addSuffixIfMissing(name, suffix) == name ? name.substr(0, name.size() - suffix.size()) : name;
+}
+
+// Whether the last element of the path has a suffix (a "." in it).
+bool hasSuffix(const std::string& name) {
+  size_t sep = name.find_last_of("/\\");
+  size_t dot = name.rfind('.');
+  return dot != std::string::npos && (sep == std::string::npos || dot > sep);
 }
 
 }  // namespace
@@ -97,6 +111,28 @@ void dialogExportMidi(dialog& d, sessionState& ss, song& s, player& p) {
     statusf("Wrote %s.", name.c_str());
   });
   presetInput(d, ss.exportFilename);
+}
+
+void dialogExportAudio(dialog& d, sessionState& ss, song& s, player& p, backgroundRender& r,
+                       const std::function<synthOptions()>& synthNow) {
+  if (r.busy()) return d.message("A render of " + r.name() + " is running; Play > Stop ends it.");
+  d.getPath("Export audio as:", "exports", ".wav", false, [&d, &ss, &s, &p, &r, synthNow](const std::string& answer) {
+    std::string name = hasSuffix(answer) ? answer : answer + ".wav";
+    auto format = soundFileFormatFor(name);
+    if (format.failed()) return d.message(format.err().text);
+    // The audio file shares the export name with the MIDI file.
+    std::string base = withoutSuffix(name, format.value() == soundFileFormat::flac ? ".flac" : ".wav");
+    ss.exportFilename = base + ".mid";
+    if (ss.saveFilename.empty()) ss.saveFilename = base + ".orel";
+    makeTreeDir("exports");
+    std::unique_ptr<song> copy;
+    {
+      std::lock_guard lock(s.mu);
+      copy = s.copy();
+    }
+    r.start(std::move(copy), joinTreePath({"exports", name}), name, synthNow(), p.options);
+  });
+  presetInput(d, ss.exportFilename.empty() ? "" : withoutSuffix(ss.exportFilename, ".mid") + ".wav");
 }
 
 }  // namespace orel

@@ -1,7 +1,10 @@
 #pragma once
 // The File menu's commands that touch files or replace the song.
 
+#include <functional>
 #include <string>
+
+#include "audio/synth.h"
 
 #include "platform/error.h"
 
@@ -12,6 +15,7 @@ struct song;
 struct patternEditor;
 struct player;
 struct sessionState;
+class backgroundRender;
 
 // Reads the song file at the path into the song as Open does: once the file is
 // open playback stops; after a successful decode the editor is reset and the
@@ -24,5 +28,9 @@ void dialogNew(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& 
 void dialogOpen(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p);
 void dialogSaveAs(dialog& d, sessionState& ss, song& s);
 void dialogExportMidi(dialog& d, sessionState& ss, song& s, player& p);
+// Renders a copy of the song, taken on confirmation, to NAME.wav or NAME.flac in the
+// background, with the SoundFont and gain that synthNow gives then and the player's options.
+void dialogExportAudio(dialog& d, sessionState& ss, song& s, player& p, backgroundRender& r,
+                       const std::function<synthOptions()>& synthNow);
 
 }  // namespace orel

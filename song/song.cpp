@@ -49,6 +49,20 @@ std::vector<int> song::usedOutputs() const {
   return outputs;
 }
 
+std::unique_ptr<song> song::copy() const {
+  auto c = std::make_unique<song>();
+  c->Title = Title;
+  for (const auto& t : Tracks) {
+    auto ct = t->clone();
+    ct->Events = t->Events;
+    c->Tracks.push_back(std::move(ct));
+  }
+  // The keymap is shared, not copied: playing a song never reads it.
+  c->Keymap = Keymap;
+  c->MidiMode.store(MidiMode.load());
+  return c;
+}
+
 void song::replaceContents(song&& other) {
   Title = std::move(other.Title);
   Tracks = std::move(other.Tracks);

@@ -108,6 +108,8 @@ struct song {
   error read(std::string_view source);
   // Output indices the song plays to: 0, then every output event's index at its first appearance.
   std::vector<int> usedOutputs() const;
+  // A song of its own with these contents and nothing sounding (the caller holds mu).
+  std::unique_ptr<song> copy() const;
   // Moves the contents of another song into this one; the object itself stays.
   void replaceContents(song&& other);
   // Sets every track's index to its position and every event's track to its track.

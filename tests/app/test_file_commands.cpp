@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/audio_export.h"
 #include "app/file_commands.h"
 #include "app/session_state.h"
 #include "editor/patedit.h"
@@ -137,6 +138,48 @@ TEST_F(FileCommands, ExportWritesIntoExports) {
   EXPECT_EQ(ss.saveFilename, "demo.orel");
   dialogSaveAs(d, ss, *s);
   EXPECT_EQ(d.input, "demo.orel");
+}
+
+// Export audio shares the export name: NAME.wav is offered, .flac writes FLAC, other
+// suffixes are refused; the render goes on in the background until the loop polls its end.
+TEST_F(FileCommands, ExportAudioSharesTheExportNameAndRendersInTheBackground) {
+  redrawFlag redraw;
+  backgroundRender r(redraw);
+  auto font = [] { return synthOptions{.soundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf2", .effects = false}; };
+  auto finish = [&] {
+    while (r.busy()) {
+      r.poll(d);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  addNote();
+
+  dialogExportAudio(d, ss, *s, *p, r, font);
+  EXPECT_EQ(d.input, "");
+  answer("take.mid");
+  EXPECT_EQ(shownMessage(), "Cannot write audio to take.mid: the name must end in .wav or .flac.");
+  EXPECT_FALSE(r.busy());
+  EXPECT_EQ(ss.exportFilename, "");
+
+  d.shown = false;
+  dialogExportAudio(d, ss, *s, *p, r, font);
+  answer("take");
+  EXPECT_EQ(r.statusText().rfind("Rendering take.wav: ", 0), 0u) << r.statusText();
+  finish();
+  EXPECT_EQ(statusQueue().tryPop(), "Wrote take.wav.");
+  EXPECT_EQ(r.statusText(), "");
+  EXPECT_EQ(readFile(dir + "/exports/take.wav")->substr(0, 4), "RIFF");
+  EXPECT_EQ(ss.exportFilename, "take.mid");
+  EXPECT_EQ(ss.saveFilename, "take.orel");
+
+  dialogExportAudio(d, ss, *s, *p, r, font);
+  EXPECT_EQ(d.input, "take.wav");
+  answer("Take.FLAC");
+  finish();
+  EXPECT_EQ(readFile(dir + "/exports/Take.FLAC")->substr(0, 4), "fLaC");
+  EXPECT_EQ(ss.exportFilename, "Take.mid");
+  dialogExportMidi(d, ss, *s, *p);
+  EXPECT_EQ(d.input, "Take.mid");
 }
 
 }  // namespace

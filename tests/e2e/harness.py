@@ -3,12 +3,14 @@
 import argparse
 import ctypes
 import ctypes.util
+import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 
 def _die_with_parent():
@@ -24,6 +26,16 @@ def parse_args():
     p.add_argument("--source", required=True)
     p.add_argument("--out", help="where a script that makes files (pictures) puts them")
     return p.parse_args()
+
+
+def write_song(path, tracks, mode=0):
+    """A song file of tracks on virtual channel 0; each track a list of events
+    (tick, type, FloatData, ByteData1)."""
+    song = {"Title": "", "Keymap": None, "MidiMode": mode, "Tracks": [
+        {"Channel": 0, "Events": [{"Tick": t, "Type": ty, "FloatData": f, "ByteData1": b} for t, ty, f, b in events]}
+        for events in tracks]}
+    with open(path, "wb") as f:
+        f.write(zlib.compress((json.dumps(song) + "\n").encode()))
 
 
 class Display:

@@ -1,26 +1,14 @@
 """orelune-tool render: files that other readers accept, refused names, the polyphony report."""
 
-import json
 import os
-import struct
 import subprocess
 import sys
 import tempfile
 import wave
-import zlib
 
 import harness
 
 FONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
-
-
-def write_song(path, tracks):
-    """tracks: a list of event lists; each event (tick, type, float, byte1)."""
-    song = {"Title": "", "Keymap": None, "MidiMode": 0, "Tracks": [
-        {"Channel": 0, "Events": [{"Tick": t, "Type": ty, "FloatData": f, "ByteData1": b} for t, ty, f, b in events]}
-        for events in tracks]}
-    with open(path, "wb") as f:
-        f.write(zlib.compress((json.dumps(song) + "\n").encode()))
 
 
 def flac_streaminfo(path):
@@ -37,7 +25,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         song = os.path.join(work, "tune.orel")
         # Two beats of notes at 120 BPM, then a note-off at one second.
-        write_song(song, [[(0, 1, 60.5, 100), (480, 1, 64.0, 100), (960, 0, 0, 0)]])
+        harness.write_song(song, [[(0, 1, 60.5, 100), (480, 1, 64.0, 100), (960, 0, 0, 0)]])
 
         def render(*extra):
             return subprocess.run([args.tool, "render", song, *extra, "--soundfont", FONT], cwd=work,
@@ -68,7 +56,7 @@ def main():
         # Sixteen notes at once, each with a bend of its own, on a virtual channel of fifteen
         # output channels: one too many, reported as the MIDI export reports it, and the
         # file is still written.
-        write_song(song, [[(0, 1, 60.0 + i + i / 64, 100), (480, 0, 0, 0)] for i in range(16)])
+        harness.write_song(song, [[(0, 1, 60.0 + i + i / 64, 100), (480, 0, 0, 0)] for i in range(16)])
         r = render("chord.wav")
         assert r.returncode == 1, r.stderr
         assert "polyphony limit exceeded by 1 note(s)" in r.stderr, r.stderr
