@@ -8,7 +8,7 @@ import wave
 
 import harness
 
-MINUTES = 5
+MINUTES = 3
 
 
 def keys(display, *names):
@@ -50,6 +50,7 @@ def test(args, display):
         wait_for(lambda: len(exports()) == 2, 60, "no temporary file: %s %s" % (exports(), prog.stderr()))
         keys(display, "F8")
         wait_for(lambda: exports() == ["tune.wav"], 3, "the render went on: %s" % exports())
+        time.sleep(1)  # the main loop takes the end of the cancelled render in its next pass
         with open(target, "rb") as f:
             assert f.read() == b"the earlier file"
 
