@@ -39,7 +39,7 @@ def test(args, display):
     try:
         prog.wait_for_window()
         time.sleep(0.5)
-        keys(display, "Escape")  # the start-up message about the missing MIDI port
+        keys(display, "Escape")  # a start-up message, if any, goes
 
         # The command-line song's export name is offered as tune.wav. Once the render writes
         # its temporary file, F8 cancels it: long before it could end, the temporary file goes.
