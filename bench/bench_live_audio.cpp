@@ -43,7 +43,8 @@ void BM_AudioCallbackWhilePlaying(benchmark::State& state) {
     if (load.empty()) return state.SkipWithError("the callback never ran");
     // The first notes of each program touch their samples for the first time.
     const size_t settled = std::min(load.size(), static_cast<size_t>(2 * 48000 / 256));
-    const double laterMax = *std::max_element(load.begin() + static_cast<std::ptrdiff_t>(settled), load.end());
+    const double laterMax =
+        settled < load.size() ? *std::max_element(load.begin() + static_cast<std::ptrdiff_t>(settled), load.end()) : 0;
     std::sort(load.begin(), load.end());
     state.counters["buffers"] = static_cast<double>(load.size());
     state.counters["median_pct"] = 100 * load[load.size() / 2];
