@@ -107,7 +107,7 @@ int waitMilliseconds(std::optional<std::chrono::steady_clock::time_point> until)
 // and the insert commands' name lists follow the song's MIDI mode.
 void loadCommandLineSong(const std::string& path, song& s, patternEditor& ed, player& p, dialog& dlg,
                          sessionState& session) {
-  if (auto err = loadSongFile(path, s, ed, p)) {
+  if (auto err = loadSongFile(path, s, ed, p); err.failed()) {
     dlg.message(err.text);
     return;
   }
@@ -208,13 +208,13 @@ int runApp(int argc, char** argv) {
   // 15-16. The song keymap and the percussion keymap.
   {
     auto [km, err] = newKeymap(cfg.DefaultKeymap);
-    if (err) postStatus(err.text);
+    if (err.failed()) postStatus(err.text);
     std::lock_guard lock(sng.mu);
     sng.Keymap = km;
   }
   editor.updateRefPitchDisplay();
   auto [percKeymap, percErr] = newKeymap(cfg.PercussionKeymap);
-  if (percErr) postStatus(percErr.text);
+  if (percErr.failed()) postStatus(percErr.text);
   noteEntry songEntry(&sng.Keymap, false, inputChannels.value_or(midiInputChannels::ignore));
   noteEntry percEntry(&percKeymap, true);
 

@@ -50,10 +50,10 @@ bool hasSuffix(const std::string& name) {
 
 error loadSongFile(const std::string& path, song& s, patternEditor& ed, player& p, const std::string& shownName) {
   auto file = openSongFile(path, shownName);
-  if (!file) return file.err();
+  if (file.failed()) return file.err();
   p.stop();
   p.signal.send({.typ = signalResetVirtual});
-  if (auto err = readSongFile(s, *file, shownName)) return err;
+  if (auto err = readSongFile(s, *file, shownName); err.failed()) return err;
   ed.reset();
   p.signal.send({.typ = signalSystemOn});
   p.signal.send({.typ = signalBendRPN});
@@ -78,7 +78,7 @@ void dialogNew(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& 
 void dialogOpen(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p) {
   d.getPath("Load song:", "saves", ".orel", true, [&d, &ss, &s, &ed, &p](const std::string& answer) {
     std::string name = addSuffixIfMissing(answer, ".orel");
-    if (auto err = loadSongFile(joinTreePath({"saves", name}), s, ed, p, joinPath({"saves", name})))
+    if (auto err = loadSongFile(joinTreePath({"saves", name}), s, ed, p, joinPath({"saves", name})); err.failed())
       return d.message(err.text);
     ss.saveFilename = name;
     ss.exportFilename = replaceSuffix(name, ".orel", ".mid");
@@ -92,8 +92,8 @@ void dialogSaveAs(dialog& d, sessionState& ss, song& s) {
     if (ss.exportFilename.empty()) ss.exportFilename = replaceSuffix(name, ".orel", ".mid");
     makeTreeDir("saves");
     std::string data;
-    if (auto err = s.write(data)) return d.message(err.text);
-    if (auto err = writeFileAtomic(joinTreePath({"saves", name}), data)) return d.message(err.text);
+    if (auto err = s.write(data); err.failed()) return d.message(err.text);
+    if (auto err = writeFileAtomic(joinTreePath({"saves", name}), data); err.failed()) return d.message(err.text);
     statusf("Wrote %s.", name.c_str());
   });
   presetInput(d, ss.saveFilename);
@@ -107,7 +107,8 @@ void dialogExportMidi(dialog& d, sessionState& ss, song& s, player& p) {
     p.stop();
     makeTreeDir("exports");
     // The file gets what the outputs get, each retuned by its own method.
-    if (auto err = exportSMF(s, joinTreePath({"exports", name}), nullptr, p.options)) return d.message(err.text);
+    if (auto err = exportSMF(s, joinTreePath({"exports", name}), nullptr, p.options); err.failed())
+      return d.message(err.text);
     statusf("Wrote %s.", name.c_str());
   });
   presetInput(d, ss.exportFilename);

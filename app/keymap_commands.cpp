@@ -36,7 +36,7 @@ void installKeymap(song& s, patternEditor& ed, std::shared_ptr<keymap> k) {
 void dialogLoadKeymap(dialog& d, song& s, patternEditor& ed) {
   d.getPath("Load keymap:", keymapsDirName, ".csv", true, [&d, &s, &ed](const std::string& answer) {
     auto [k, err] = newKeymap(addSuffixIfMissing(answer, ".csv"));
-    if (err) return d.message(err.text);
+    if (err.failed()) return d.message(err.text);
     installKeymap(s, ed, k);
   });
 }
@@ -44,7 +44,7 @@ void dialogLoadKeymap(dialog& d, song& s, patternEditor& ed) {
 void dialogSaveKeymap(dialog& d, song& s) {
   d.getPath("Save keymap as:", keymapsDirName, ".csv", false, [&d, &s](const std::string& answer) {
     std::string name = addSuffixIfMissing(answer, ".csv");
-    if (auto err = s.Keymap->write(name)) return d.message(err.text);
+    if (auto err = s.Keymap->write(name); err.failed()) return d.message(err.text);
     statusf("Wrote %s.", name.c_str());
   });
   d.input = addSuffixIfMissing(s.Keymap->Name, ".csv");
@@ -69,7 +69,8 @@ void dialogExportScala(dialog& d, song& s) {
       files = exportScala(*s.Keymap);
     }
     for (auto [file, text] : {std::pair{name, &files.scl}, std::pair{kbmName, &files.kbm}})
-      if (auto err = writeFileAtomic(joinTreePath({keymapsDirName, file}), *text)) return d.message(err.text);
+      if (auto err = writeFileAtomic(joinTreePath({keymapsDirName, file}), *text); err.failed())
+        return d.message(err.text);
     statusf("Wrote %s.", (name + " " + kbmName).c_str());
   });
   d.input = addSuffixIfMissing(s.Keymap->Name, ".scl");

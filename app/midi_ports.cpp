@@ -53,25 +53,26 @@ midiWriter* openSynthOutput(midiPorts& ports, const settings& cfg, const message
 
 result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const messageFunc& message) {
   auto made = midiDriver::create();
-  if (!made) return made.err();
+  if (made.failed()) return made.err();
   auto ports = std::make_unique<midiPorts>();
   ports->driver = std::move(*made);
   midiDriver& driver = *ports->driver;
 
   if (cfg.MidiInPortNumber >= 0) {
     auto ins = driver.inputs();
-    if (!ins) return ins.err();
+    if (ins.failed()) return ins.err();
     int64_t count = static_cast<int64_t>(ins->size());
     if (cfg.MidiInPortNumber < count) {
       auto port = (*ins)[static_cast<size_t>(cfg.MidiInPortNumber)];
-      if (error e = port->open()) return e;
+      if (error e = port->open(); e.failed()) return e;
       ports->input = port;
       // RtMidi's thread only decodes and offers; a full queue drops the message.
       midiPorts* owner = ports.get();
       if (error e = port->listen([owner](std::span<const uint8_t> m) {
             if (auto decoded = decodeMidiInput(m); decoded && owner->inputQueue.tryPush(std::move(*decoded)))
               if (auto wake = owner->onInput.load()) wake();
-          }))
+          });
+          e.failed())
         return e;
     } else {
       message(strprintf("MIDI input port index %lld out of range [%d, %lld].",
@@ -83,7 +84,7 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
   ports->synthGain = cfg.SynthGain;
   bool audioTried = false;
   std::vector<midiOutChoice> numbers;
-  if (auto parsed = cfg.parsedMidiOutPortNumbers()) numbers = *parsed;
+  if (auto parsed = cfg.parsedMidiOutPortNumbers(); parsed.ok()) numbers = *parsed;
   else message("Could not parse MidiOutPortNumber setting.");
 
   auto entryTunings = cfg.midiOutTunings(numbers.size());
@@ -97,7 +98,7 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
     int64_t n = choice.port;
     if (n < 0) continue;
     auto outs = driver.outputs();
-    if (!outs) return outs.err();
+    if (outs.failed()) return outs.err();
     int64_t count = static_cast<int64_t>(outs->size());
     if (n >= count) {
       message(strprintf("MIDI output port index %lld out of range [%d, %lld].", static_cast<long long>(n), 0,
@@ -105,7 +106,7 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
       continue;
     }
     auto port = (*outs)[static_cast<size_t>(n)];
-    if (error e = port->open()) return e;
+    if (error e = port->open(); e.failed()) return e;
     ports->outPorts.push_back(port);
     auto writer = std::make_unique<portWriter>([port](std::span<const uint8_t> m) { return port->send(m); });
     sendSystemOn(*writer, 0);
@@ -167,7 +168,7 @@ namespace {
 template <class Port>
 void showPorts(const messageFunc& message, const result<std::vector<std::shared_ptr<Port>>>& ports,
                const char* heading, const std::string& lastLine = "") {
-  if (!ports) {
+  if (ports.failed()) {
     message(ports.err().text);
     return;
   }

@@ -21,7 +21,7 @@ std::string& fatalErrorFile() {
 void setFatalErrorFile(std::string path) { fatalErrorFile() = std::move(path); }
 
 void must(const error& err) {
-  if (!err) return;
+  if (err.ok()) return;
   std::string line = err.text + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);

@@ -30,8 +30,8 @@ void dialogChooseSoundFont(dialog& d, midiPorts* ports) {
     std::string answer = !d.curTargets.empty() ? d.curTargets.front().value : typed;
     std::string path = soundFontFile(answer);
     if (ports)
-      if (error e = ports->loadSoundFont(path)) return d.message(e.text);
-    if (error e = saveSetting("SoundFont", answer)) return d.message(e.text);
+      if (error e = ports->loadSoundFont(path); e.failed()) return d.message(e.text);
+    if (error e = saveSetting("SoundFont", answer); e.failed()) return d.message(e.text);
     statusf("SoundFont %s loaded.", answer.c_str());
   });
   d.targets = soundFontTargets();

@@ -26,7 +26,7 @@ void BM_ExportSMF(benchmark::State& state) {
   std::string path = (std::filesystem::temp_directory_path() / "orelune_bench_export.mid").string();
   for (auto _ : state) {
     error e = exportSMF(*s, path);
-    if (e) state.SkipWithError(e.text.c_str());
+    if (e.failed()) state.SkipWithError(e.text.c_str());
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
   std::filesystem::remove(path);

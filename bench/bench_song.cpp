@@ -48,7 +48,7 @@ void BM_SongWrite(benchmark::State& state) {
   auto s = bigSong();
   for (auto _ : state) {
     std::string sink;
-    if (s->write(sink)) state.SkipWithError("write failed");
+    if (s->write(sink).failed()) state.SkipWithError("write failed");
     benchmark::DoNotOptimize(sink.data());
   }
 }
@@ -61,7 +61,7 @@ void BM_SongRead(benchmark::State& state) {
   state.counters["fileBytes"] = static_cast<double>(file.size());
   auto target = newSong();
   for (auto _ : state)
-    if (target->read(file)) state.SkipWithError("read failed");
+    if (target->read(file).failed()) state.SkipWithError("read failed");
 }
 BENCHMARK(BM_SongRead)->Unit(benchmark::kMillisecond);
 

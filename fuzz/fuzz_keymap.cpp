@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orel;
   auto records = parseCSV(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!records) return 0;
+  if (records.failed()) return 0;
   auto [km, err] = keymapFromRecords("fuzz", *records);
   (void)km->String();
   (void)km->areOctavesDuplicated();

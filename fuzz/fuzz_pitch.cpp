@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   (void)parseRatio(text);
   auto p = parsePitch(text, km.get());
-  if (!p) return 0;
+  if (p.failed()) return 0;
   const pitchSrc& v = **p;
   (void)v.String();
   (void)v.classOf(12);

@@ -27,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string input;
   if (data[0] & 1) {
-    if (orel::zlibCompress(body, input)) abort();
+    if (orel::zlibCompress(body, input).failed()) abort();
   } else {
     input = body;
   }
   auto s = orel::newSong();
-  if (s->read(input)) return 0;
+  if (s->read(input).failed()) return 0;
   std::vector<int> outputs;
   {
     std::lock_guard lock(s->mu);
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int k : outputs) {
     auto file = orel::renderSMF(*s, k);
-    if (!file) {
+    if (file.failed()) {
       if (file.err().text.empty()) abort();
       continue;
     }

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string input;
   if (data[0] & 1) {
-    if (orel::zlibCompress(body, input)) abort();
+    if (orel::zlibCompress(body, input).failed()) abort();
   } else {
     input = body;
   }
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto s = orel::newSong();
   s->Title = "unchanged";
   std::string before = snapshot(*s);
-  if (auto err = s->read(input)) {
+  if (auto err = s->read(input); err.failed()) {
     if (err.text.empty() || snapshot(*s) != before) abort();
     return 0;
   }
@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (e.track != static_cast<int>(i)) abort();
 
   std::string file;
-  if (s->write(file)) return 0;  // a pitch without a finite number of semitones cannot be saved
+  if (s->write(file).failed()) return 0;  // a pitch without a finite number of semitones cannot be saved
   auto again = orel::newSong();
-  if (again->read(file)) abort();
+  if (again->read(file).failed()) abort();
   std::string second;
-  if (again->write(second) || second != file) abort();
+  if (again->write(second).failed() || second != file) abort();
   return 0;
 }

@@ -63,7 +63,7 @@ class csvParser {
       csvRecord record;
       int startLine = 0;
       auto err = readRecord(record, startLine);
-      if (err) return err;
+      if (err.failed()) return err;
       if (done_ && record.empty()) break;
       if (records.empty()) fieldsPerRecord = record.size();
       else if (record.size() != fieldsPerRecord)
@@ -215,7 +215,7 @@ result<csvRecords> readCSV(const std::string& path, bool builtin) {
     return parseCSV(*data);
   }
   auto data = readFile(path);
-  if (!data) return data.err();
+  if (data.failed()) return data.err();
   return parseCSV(*data);
 }
 
@@ -223,7 +223,7 @@ result<csvRecords> readOptionalCSV(const std::string& path) {
   struct stat st{};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return csvRecords{};
   auto records = readCSV(path, false);
-  if (records || records.err().text.find(path) != std::string::npos) return records;
+  if (records.ok() || records.err().text.find(path) != std::string::npos) return records;
   return error(path + ": " + records.err().text);
 }
 

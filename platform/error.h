@@ -15,7 +15,6 @@ struct error {
   explicit error(std::string t) : text(std::move(t)) {}
   bool ok() const { return text.empty(); }
   bool failed() const { return !ok(); }
-  explicit operator bool() const { return failed(); }
   bool operator==(const error&) const = default;
 };
 
@@ -28,7 +27,6 @@ class result {
 
   bool ok() const { return v_.index() == 0; }
   bool failed() const { return !ok(); }
-  explicit operator bool() const { return ok(); }
   T& value() { return std::get<0>(v_); }
   const T& value() const { return std::get<0>(v_); }
   T& operator*() { return value(); }

@@ -48,7 +48,7 @@ result<std::string> readFile(const std::string& path) {
   char buf[65536];
   for (;;) {
     auto n = file->read(buf, sizeof buf);
-    if (!n) return n.err();
+    if (n.failed()) return n.err();
     if (*n == 0) return data;
     data.append(buf, *n);
   }
@@ -159,7 +159,7 @@ void removeStaleTemporaries(const std::string& dir, long maxAgeSeconds) {
 
 result<replacingFile> replacingFile::create(const std::string& path) {
   auto resolved = resolveLinks(path);
-  if (!resolved) return resolved.err();
+  if (resolved.failed()) return resolved.err();
   const std::string& target = *resolved;
   struct stat old{};
   bool exists = ::stat(target.c_str(), &old) == 0;
@@ -170,7 +170,7 @@ result<replacingFile> replacingFile::create(const std::string& path) {
   // its mode, and stays private while it is written.
   std::string tmp;
   auto fd = createTemporary(target, exists ? 0600 : 0666, tmp);
-  if (!fd) return fd.err();
+  if (fd.failed()) return fd.err();
   replacingFile file(path, target, std::move(tmp), *fd);
   if (exists) {
     // Only root may give a file away; a user may still keep the group.

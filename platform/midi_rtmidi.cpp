@@ -237,7 +237,7 @@ void midiOutPort::close() {
 
 result<std::unique_ptr<midiDriver>> midiDriver::create() {
   auto api = chooseMidiApi();
-  if (!api) return api.err();
+  if (api.failed()) return api.err();
   return std::make_unique<midiDriver>(*api);
 }
 

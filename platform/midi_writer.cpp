@@ -43,7 +43,7 @@ error midiWriter::rpn(uint8_t paramMsb, uint8_t paramLsb, uint8_t valueMsb, uint
   error first;
   for (auto [c, v] : {std::pair<uint8_t, uint8_t>{101, paramMsb}, {100, paramLsb}, {6, valueMsb},
                       {38, valueLsb}, {101, 127}, {100, 127}})
-    if (error e = controlChange(c, v); e && !first) first = e;
+    if (error e = controlChange(c, v); e.failed() && first.ok()) first = e;
   return first;
 }
 

@@ -32,7 +32,7 @@ void smfWriter::varLen(uint64_t v) {
 }
 
 bool smfWriter::room(size_t bytes) {
-  if (failure_) return false;
+  if (failure_.failed()) return false;
   if (track_.size() + bytes <= maxBytes_) return true;
   failure_ = error(strprintf("the MIDI file would be larger than %zu MiB, the most an export may write",
                              maxBytes_ >> 20));
@@ -42,7 +42,7 @@ bool smfWriter::room(size_t bytes) {
 bool smfWriter::delta() {
   uint64_t d = static_cast<uint64_t>(pending_);
   pending_ = 0;
-  if (failure_) return false;
+  if (failure_.failed()) return false;
   if (d > maxTicks - ticks_) {
     failure_ = error(strprintf("the song lasts too long for a MIDI file (an event at tick %llu; "
                                "a file holds at most %llu ticks, about 18 years at 120 BPM)",

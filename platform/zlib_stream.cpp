@@ -76,7 +76,7 @@ result<size_t> zlibReader::read(char* buf, size_t n) {
   if (s.ended || n == 0) return size_t(0);
   auto refill = [&]() -> error {
     auto got = source_(s.in.data(), s.in.size());
-    if (!got) return got.err();
+    if (got.failed()) return got.err();
     if (*got == 0) s.sourceEnded = true;
     z.next_in = reinterpret_cast<Bytef*>(s.in.data());
     z.avail_in = static_cast<uInt>(*got);
@@ -88,7 +88,7 @@ result<size_t> zlibReader::read(char* buf, size_t n) {
       size_t have = z.avail_in;
       if (have) s.in[0] = static_cast<char>(*z.next_in);
       auto got = source_(s.in.data() + have, s.in.size() - have);
-      if (!got) return fail(fault::source, got.err().text);
+      if (got.failed()) return fail(fault::source, got.err().text);
       if (*got == 0) s.sourceEnded = true;
       z.next_in = reinterpret_cast<Bytef*>(s.in.data());
       z.avail_in = static_cast<uInt>(have + *got);
@@ -110,7 +110,7 @@ result<size_t> zlibReader::read(char* buf, size_t n) {
   while (z.avail_out == std::min(n, chunkLimit)) {
     if (z.avail_in == 0) {
       if (s.sourceEnded) return fail(fault::truncated, "unexpected EOF");
-      if (error e = refill()) return fail(fault::source, e.text);
+      if (error e = refill(); e.failed()) return fail(fault::source, e.text);
       if (s.sourceEnded) return fail(fault::truncated, "unexpected EOF");
     }
     int code = inflate(&z, Z_NO_FLUSH);
@@ -143,7 +143,7 @@ result<std::string> zlibDecompress(std::string_view source, size_t maxSize) {
   std::string chunk(1 << 16, '\0');
   for (;;) {
     auto n = reader.read(chunk.data(), chunk.size());
-    if (!n) return n.err();
+    if (n.failed()) return n.err();
     if (*n == 0) return out;
     if (out.size() + *n > maxSize) return error("zlib: content too large");
     out.append(chunk.data(), *n);

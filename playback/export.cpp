@@ -41,7 +41,7 @@ result<renderedSMF> renderSMF(song& s, int output, playerOptions options) {
   smfWriter file;
   int64_t polyErrors = exportPlay(s, file, output, options);
   file.endOfTrack();
-  if (file.failure()) return file.failure();
+  if (file.failure().failed()) return file.failure();
   return renderedSMF{file.fileBytes(), polyErrors};
 }
 
@@ -61,8 +61,8 @@ error exportSMF(song& s, const std::string& path, std::vector<std::string>* writ
     } catch (const std::bad_alloc&) {
       return why("out of memory");
     }
-    if (!file) return why(file.err().text);
-    if (error e = writeFileAtomic(name, file->bytes)) return e;
+    if (file.failed()) return why(file.err().text);
+    if (error e = writeFileAtomic(name, file->bytes); e.failed()) return e;
     if (written) written->push_back(name);
     if (int64_t n = file->polyphonyErrors; n > 0) return polyphonyError(n);
   }

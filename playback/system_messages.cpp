@@ -40,7 +40,7 @@ uint8_t calcRolandChecksum(std::span<const uint8_t> bytes) {
 
 void sysex(std::vector<uint8_t> bytes, midiWriter& w, int64_t mode) {
   if (mode == modeMT32 && bytes.size() > 4) bytes.push_back(calcRolandChecksum(std::span(bytes).subspan(4)));
-  if (error e = w.sysex(bytes)) warnf("%s", e.text.c_str());
+  if (error e = w.sysex(bytes); e.failed()) warnf("%s", e.text.c_str());
 }
 
 void sendSystemOn(midiWriter& w, int64_t mode) {

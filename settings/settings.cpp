@@ -165,12 +165,13 @@ const std::string& settingsPath() {
 
 settings loadSettings(const settings::warnFunc& warn) {
   settings s;
-  if (auto builtin = readCSV("config/settings.csv", true)) s.applyRecords(*builtin, warn);
+  if (auto builtin = readCSV("config/settings.csv", true); builtin.ok()) s.applyRecords(*builtin, warn);
   else warn(builtin.err().text);
   // The installed defaults, where the program is installed.
-  if (auto shared = readOptionalCSV(joinSharedPath({"config", "settings.csv"}))) s.applyRecords(*shared, warn);
+  if (auto shared = readOptionalCSV(joinSharedPath({"config", "settings.csv"})); shared.ok())
+    s.applyRecords(*shared, warn);
   else warn(shared.err().text);
-  if (auto disk = readCSV(settingsPath(), false)) s.applyRecords(*disk, warn);
+  if (auto disk = readCSV(settingsPath(), false); disk.ok()) s.applyRecords(*disk, warn);
   else warn(disk.err().text);
   return s;
 }

@@ -23,7 +23,7 @@ error song::write(std::string& sink) {
     return error("The song is too large to save: it holds " + why + ", the most a song may hold");
   try {
     std::string text;
-    if (auto err = encodeSongJSON(*this, text)) return err;
+    if (auto err = encodeSongJSON(*this, text); err.failed()) return err;
     if (text.size() > defaultSongLimits.contentBytes)
       return error("The song is too large to save: it needs more than " + describeContentLimit());
     return zlibCompress(text, sink);
@@ -44,7 +44,7 @@ songReadFailure readSong(song& s, const byteSource& source, const songLimits& li
     uint64_t restBytes = 0;
     while (failed.fault == songFault::none) {
       auto n = zlib.read(rest, sizeof rest);
-      if (!n || *n == 0) break;
+      if (n.failed() || *n == 0) break;
       if ((restBytes += *n) > limits.contentBytes) failed = {songFault::tooLarge, "more than " + describeContentLimit(limits)};
     }
   } catch (const std::bad_alloc&) {
@@ -130,7 +130,7 @@ error songFileError(const std::string& shown, const songReadFailure& f) {
 result<inputFile> openSongFile(const std::string& path, const std::string& shownName) {
   const std::string& shown = shownName.empty() ? path : shownName;
   auto file = inputFile::open(path);
-  if (!file) return error("Could not open " + shown + " (" + osReason(file.err(), path) + ")");
+  if (file.failed()) return error("Could not open " + shown + " (" + osReason(file.err(), path) + ")");
   return file;
 }
 
@@ -145,13 +145,13 @@ error readSongFile(song& s, inputFile& file, const std::string& shownName) {
 
 error readSongFile(song& s, const std::string& path, const std::string& shownName) {
   auto file = openSongFile(path, shownName);
-  if (!file) return file.err();
+  if (file.failed()) return file.err();
   return readSongFile(s, *file, shownName);
 }
 
 error writeSongFile(song& s, const std::string& path) {
   std::string data;
-  if (auto err = s.write(data)) return err;
+  if (auto err = s.write(data); err.failed()) return err;
   return writeFileAtomic(path, data);
 }
 

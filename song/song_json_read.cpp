@@ -459,7 +459,7 @@ class pullBuffer : public std::streambuf {
   int_type underflow() override {
     if (!sourceError_.empty() || !limitPassed_.empty()) return traits_type::eof();
     auto n = pull_(buf_, sizeof buf_);
-    if (!n) {
+    if (n.failed()) {
       sourceError_ = n.err().text;
       return traits_type::eof();
     }

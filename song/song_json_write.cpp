@@ -12,7 +12,7 @@ error writePitch(jsonWriter& w, const pitchSrc& p) {
   w.beginObject();
   if (p.Float != 0) {
     w.key("Float");
-    if (auto err = w.number(p.Float)) return err;
+    if (auto err = w.number(p.Float); err.failed()) return err;
   }
   w.key("Ints");
   w.beginArray();
@@ -43,12 +43,12 @@ error writeKeymap(jsonWriter& w, const keymap& km) {
       w.key("IsMod");
       w.boolean(k.IsMod);
       w.key("Interval");
-      if (auto err = w.number(k.Interval)) return err;
+      if (auto err = w.number(k.Interval); err.failed()) return err;
       w.key("Name");
       w.string(k.Name);
       w.key("PitchSrc");
       if (k.PitchSrc) {
-        if (auto err = writePitch(w, *k.PitchSrc)) return err;
+        if (auto err = writePitch(w, *k.PitchSrc); err.failed()) return err;
       } else {
         w.null();
       }
@@ -68,7 +68,7 @@ error writeEvent(jsonWriter& w, const trackEvent& e) {
   w.integer(e.Type);
   if (e.FloatData != 0 || e.FloatData != e.FloatData) {  // NaN too, so that it fails
     w.key("FloatData");
-    if (auto err = w.number(e.FloatData)) return err;
+    if (auto err = w.number(e.FloatData); err.failed()) return err;
   }
   if (e.ByteData1) {
     w.key("ByteData1");
@@ -112,7 +112,7 @@ error encodeSongJSON(const song& s, std::string& out) {
     } else {
       w.beginArray();
       for (const auto& e : t->Events)
-        if (auto err = writeEvent(w, e)) return err;
+        if (auto err = writeEvent(w, e); err.failed()) return err;
       w.endArray();
     }
     w.endObject();
@@ -120,7 +120,7 @@ error encodeSongJSON(const song& s, std::string& out) {
   w.endArray();
   w.key("Keymap");
   if (s.Keymap) {
-    if (auto err = writeKeymap(w, *s.Keymap)) return err;
+    if (auto err = writeKeymap(w, *s.Keymap); err.failed()) return err;
   } else {
     w.null();
   }

@@ -72,7 +72,7 @@ error printer::prerenderGlyph(SDL_Renderer* renderer, uint32_t codePoint) {
   SDL_Surface* surface = TTF_RenderGlyph_Blended(font, static_cast<Uint16>(codePoint), color);
   if (!surface) return error(TTF_GetError());
   int slot = static_cast<int>(glyphs.size());
-  if (error e = makeRoom(renderer, *surface->format, slot / atlasColumns + 1)) {
+  if (error e = makeRoom(renderer, *surface->format, slot / atlasColumns + 1); e.failed()) {
     SDL_FreeSurface(surface);
     return e;
   }
@@ -101,7 +101,7 @@ void printer::drawAlpha(SDL_Renderer* renderer, std::string_view text, int32_t x
     uint32_t cp = nextCodePoint(text, i);
     auto it = glyphs.find(cp);
     if (it == glyphs.end()) {
-      if (auto err = prerenderGlyph(renderer, cp)) logLine(err.text);
+      if (auto err = prerenderGlyph(renderer, cp); err.failed()) logLine(err.text);
       it = glyphs.find(cp);
       if (it == glyphs.end()) continue;
     }

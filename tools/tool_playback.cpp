@@ -22,7 +22,7 @@ void warn(const std::string& w) { std::cerr << w << "\n"; }
 // name a port (not -1) or the synthesizer, in order, each with its MidiOutTuning word.
 std::vector<tuningMethod> outputTunings(const settings& cfg) {
   auto numbers = cfg.parsedMidiOutPortNumbers();
-  if (!numbers) return {};
+  if (numbers.failed()) return {};
   auto words = cfg.midiOutTunings(numbers->size());
   std::vector<tuningMethod> out;
   for (size_t i = 0; i < numbers->size(); i++)
@@ -67,12 +67,12 @@ int runExport(const args& a) {
     options.pitchBendSemitones = n.value;
   }
   auto s = newSong();
-  if (error e = readSongFile(*s, pos[0])) return fail(e.text);
+  if (error e = readSongFile(*s, pos[0]); e.failed()) return fail(e.text);
   std::vector<std::string> written;
   error e = exportSMF(*s, pos[1], &written, options);
   for (const auto& f : written) std::cout << f << "\n";
   std::cout.flush();
-  if (e) return fail(e.text);
+  if (e.failed()) return fail(e.text);
   return 0;
 }
 
@@ -106,11 +106,11 @@ int runPlay(const args& a) {
     }
   }
   auto s = newSong();
-  if (error e = readSongFile(*s, pos[0])) return fail(e.text);
+  if (error e = readSongFile(*s, pos[0]); e.failed()) return fail(e.text);
   // A port that could not be chosen is the reason nothing plays; the rest are warnings.
   std::vector<std::string> problems;
   auto ports = openMidiPorts(cfg, [&problems](const std::string& text) { problems.push_back(text); });
-  if (!ports) return fail(ports.err().text);
+  if (ports.failed()) return fail(ports.err().text);
   if ((*ports)->outPorts.empty() && !(*ports)->synthCanSound())
     return fail(nothingToPlayTo(problems, cfg.MidiOutPortNumber));
   for (const auto& w : problems) warn(w);
@@ -135,7 +135,7 @@ int runPlay(const args& a) {
 int runPorts(const args& a) {
   if (!a.empty()) return fail("usage: orelune-tool ports");
   auto driver = midiDriver::create();
-  if (!driver) return fail(driver.err().text);
+  if (driver.failed()) return fail(driver.err().text);
   auto print = [](const std::string& text) { std::cout << text << "\n"; };
   dialogMidiInputs(print, **driver);
   dialogMidiOutputs(print, driver->get(), loadSettings(warn).soundFontPath());

@@ -13,7 +13,7 @@ namespace {
 int runSong(const args& a) {
   if (a.size() != 1) return fail("usage: orelune-tool song PATH");
   auto s = newSong();
-  if (auto err = readSongFile(*s, a[0])) return fail(err.text);
+  if (auto err = readSongFile(*s, a[0]); err.failed()) return fail(err.text);
   std::string out;
   for (const auto& t : s->Tracks)
     for (const auto& e : t->Events)
@@ -26,8 +26,8 @@ int runSong(const args& a) {
 int runResave(const args& a) {
   if (a.size() != 2) return fail("usage: orelune-tool resave IN OUT");
   auto s = newSong();
-  if (auto err = readSongFile(*s, a[0])) return fail(err.text);
-  if (auto err = writeSongFile(*s, a[1])) return fail(err.text);
+  if (auto err = readSongFile(*s, a[0]); err.failed()) return fail(err.text);
+  if (auto err = writeSongFile(*s, a[1]); err.failed()) return fail(err.text);
   return 0;
 }
 

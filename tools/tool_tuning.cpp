@@ -29,12 +29,12 @@ std::string shortest(double v) {
 // when it cannot be read at all. Bad records are reported and set status to 1.
 std::shared_ptr<keymap> loadKeymap(const std::string& name, int& status) {
   auto records = readKeymapRecords(name);
-  if (!records) {
+  if (records.failed()) {
     status = fail(records.err().text);
     return nullptr;
   }
   auto [km, err] = keymapFromRecords(keymapNameOf(name), *records);
-  if (err) status = fail(err.text);
+  if (err.failed()) status = fail(err.text);
   return km;
 }
 
@@ -42,7 +42,7 @@ int runPitch(const args& a) {
   if (a.size() != 1) return fail("usage: orelune-tool pitch TEXT");
   auto empty = newEmptyKeymap("");
   auto p = parsePitch(a[0], empty.get());
-  if (!p) return fail(p.err().text);
+  if (p.failed()) return fail(p.err().text);
   std::cout << (*p)->String() << "\t" << shortest((*p)->semitones()) << "\n";
   return 0;
 }
@@ -65,9 +65,9 @@ int runKeymap(const args& a) {
   }
   auto files = exportScala(*km);
   if (!sclPath.empty())
-    if (error e = writeFileAtomic(sclPath, files.scl)) return fail(e.text);
+    if (error e = writeFileAtomic(sclPath, files.scl); e.failed()) return fail(e.text);
   if (!kbmPath.empty())
-    if (error e = writeFileAtomic(kbmPath, files.kbm)) return fail(e.text);
+    if (error e = writeFileAtomic(kbmPath, files.kbm); e.failed()) return fail(e.text);
   return status;
 }
 
@@ -98,7 +98,7 @@ int runNotate(const args& a) {
 int runScala(const args& a) {
   if (a.size() != 1) return fail("usage: orelune-tool scala PATH");
   auto km = keymapFromSclPath(a[0]);
-  if (!km) return fail(km.err().text);
+  if (km.failed()) return fail(km.err().text);
   std::cout << (*km)->String() << "\n";
   return 0;
 }
@@ -106,7 +106,7 @@ int runScala(const args& a) {
 // Intervals are read as the program's dialogs read them, with the default keymap.
 result<pitchSrc> readInterval(const std::string& text, const keymap& km) {
   auto p = parsePitch(text, &km);
-  if (!p) return p.err();
+  if (p.failed()) return p.err();
   return **p;
 }
 
@@ -125,25 +125,25 @@ int runGenerate(const args& a) {
   std::shared_ptr<keymap> km;
   if (a[0] == "edo" && a.size() == 3) {
     auto n = readCount(a[1], "the number of divisions");
-    if (!n) return fail(n.err().text);
+    if (n.failed()) return fail(n.err().text);
     auto x = parseFloat(a[2]);
     if (!x.ok()) return fail("not a number of semitones: " + a[2]);
     km = genEqualDivisionKeymap(*n, x.value);
   } else if (a[0] == "rank2" && a.size() == 4) {
     auto period = readInterval(a[1], *defaultKeymap);
-    if (!period) return fail(period.err().text);
+    if (period.failed()) return fail(period.err().text);
     auto generator = readInterval(a[2], *defaultKeymap);
-    if (!generator) return fail(generator.err().text);
+    if (generator.failed()) return fail(generator.err().text);
     auto n = readCount(a[3], "the number of notes");
-    if (!n) return fail(n.err().text);
+    if (n.failed()) return fail(n.err().text);
     auto r = genRank2Keymap(*period, *generator, *n);
-    if (!r) return fail(r.err().text);
+    if (r.failed()) return fail(r.err().text);
     km = *r;
   } else if (a[0] == "iso" && a.size() == 3) {
     auto first = readInterval(a[1], *defaultKeymap);
-    if (!first) return fail(first.err().text);
+    if (first.failed()) return fail(first.err().text);
     auto second = readInterval(a[2], *defaultKeymap);
-    if (!second) return fail(second.err().text);
+    if (second.failed()) return fail(second.err().text);
     km = genIsoKeymap(*first, *second);
   } else {
     return fail(usage);

@@ -28,7 +28,7 @@ std::vector<std::string> keymap::applyRecords(const csvRecords& records) {
       // may be "x", unmapped, as a Scala keyboard mapping writes it.
       auto p = isMidiRowKey(r[0]) && r[2] == "x" ? result<pitchPtr>(sharePitch(unmappedPitch()))
                                                  : parsePitch(r[2], lookup);
-      if (p) {
+      if (p.ok()) {
         Items.push_back(keyInfo{r[0], !r[2].empty() && r[2][0] == '*', 0, r[1], *p});
         first.try_emplace(r[0], Items.size() - 1);
         continue;
@@ -74,15 +74,15 @@ result<csvRecords> readKeymapRecords(const std::string& fileName) {
   std::string diskPath = findTreeFile({std::string(keymapsDir), fileName});
   auto data = readFile(diskPath);
   error diskErr;
-  if (data) {
+  if (data.ok()) {
     auto records = parseCSV(*data);
-    if (records) return records;
+    if (records.ok()) return records;
     diskErr = error(diskPath + ": " + records.err().text);
   }
   auto builtin = readCSV(std::string(keymapsDir) + "/" + fileName, true);
-  if (builtin) return builtin;
+  if (builtin.ok()) return builtin;
   // A file on disk that exists but does not parse says more than "does not exist".
-  return diskErr ? diskErr : builtin.err();
+  return diskErr.failed() ? diskErr : builtin.err();
 }
 
 std::pair<std::shared_ptr<keymap>, error> keymapFromRecords(const std::string& name, const csvRecords& records) {
@@ -97,7 +97,7 @@ std::pair<std::shared_ptr<keymap>, error> keymapFromRecords(const std::string& n
 
 std::pair<std::shared_ptr<keymap>, error> newKeymap(const std::string& fileName) {
   auto records = readKeymapRecords(fileName);
-  if (!records) return {newEmptyKeymap("none"), records.err()};
+  if (records.failed()) return {newEmptyKeymap("none"), records.err()};
   return keymapFromRecords(keymapNameOf(fileName), *records);
 }
 

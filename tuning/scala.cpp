@@ -79,7 +79,7 @@ result<std::vector<pitchSrc>> readScale(const lineSource& nextLine) {
   for (int k = 1; k <= count; k++) {
     if (!nextCounted(text)) return error(invalidScale);
     auto p = parseScalaPitch(text);
-    if (!p) return p.err();
+    if (p.failed()) return p.err();
     s.push_back(*p);
   }
   return s;
@@ -91,13 +91,13 @@ result<std::shared_ptr<keymap>> scaleKeymap(const std::vector<pitchSrc>& s, cons
   auto km = genScaleKeymap(name, s);
   if (kbmText) {
     auto mapping = parseKeyboardMapping(*kbmText);
-    if (!mapping) return mapping.err();
+    if (mapping.failed()) return mapping.err();
     auto& items = km->Items;
     auto firstRow = std::find_if(items.begin(), items.end(), [](const keyInfo& k) { return isMidiRowKey(k.Key); });
     std::set<std::string> names;
     for (auto it = items.begin(); it != firstRow; ++it) names.insert(it->Name);
     auto rows = keyboardMappingRows(s, *mapping, names);
-    if (!rows) return rows.err();
+    if (rows.failed()) return rows.err();
     size_t at = static_cast<size_t>(firstRow - items.begin());
     std::erase_if(items, [](const keyInfo& k) { return isMidiRowKey(k.Key); });
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), rows->begin(), rows->end());
@@ -141,14 +141,14 @@ result<std::shared_ptr<keymap>> importFile(const std::string& path, const std::s
   int e = errno;
   std::fclose(f);
   if (failed) return osError("read", path, e);
-  if (!s) return s.err();
+  if (s.failed()) return s.err();
   std::string kbmPath = kbmPathOf(path);
   std::error_code ec;
   if (!std::filesystem::exists(kbmPath, ec)) return scaleKeymap(*s, name, std::nullopt);
   auto kbm = readFile(kbmPath);
-  if (!kbm) return kbm.err();
+  if (kbm.failed()) return kbm.err();
   auto km = scaleKeymap(*s, name, *kbm);
-  if (!km) return error(kbmPath + ": " + km.err().text);
+  if (km.failed()) return error(kbmPath + ": " + km.err().text);
   return km;
 }
 
@@ -205,7 +205,7 @@ result<std::shared_ptr<keymap>> keymapFromScl(std::string_view text, const std::
         if (hasEnd && !line.empty() && line.back() == '\r') line.pop_back();
         return line.size() <= maxLineLength;
       });
-  if (!s) return s.err();
+  if (s.failed()) return s.err();
   return scaleKeymap(*s, name, kbmText);
 }
 

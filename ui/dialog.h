@@ -63,7 +63,7 @@ struct dialog {
   void open(const std::string& text, int fieldSize, std::function<void(const std::string&)> onConfirm);
   void message(const std::string& text) { open(text, 0, nullptr); }
   void messageIfErr(const error& err) {
-    if (err) message(err.text);
+    if (err.failed()) message(err.text);
   }
 
   void updateCurTargets() { curTargets = targets ? matchTargets(*targets, input) : std::vector<tabTarget>{}; }

@@ -40,11 +40,11 @@ bool menuBar::shown() const {
 
 void menuBar::init(const printer& p, const std::string& diskShortcutsPath, const std::string& sharedShortcutsPath) {
   bindings.clear();
-  if (auto builtin = readCSV("config/shortcuts.csv", true)) applyRecords(*builtin);
+  if (auto builtin = readCSV("config/shortcuts.csv", true); builtin.ok()) applyRecords(*builtin);
   else logLine(builtin.err().text);
-  if (auto shared = readOptionalCSV(sharedShortcutsPath)) applyRecords(*shared);
+  if (auto shared = readOptionalCSV(sharedShortcutsPath); shared.ok()) applyRecords(*shared);
   else logLine(shared.err().text);
-  if (auto disk = readCSV(diskShortcutsPath, false)) applyRecords(*disk);
+  if (auto disk = readCSV(diskShortcutsPath, false); disk.ok()) applyRecords(*disk);
   else logLine(disk.err().text);
   layout(p.cell.w, p.cell.h);
 }

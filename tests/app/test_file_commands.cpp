@@ -87,9 +87,9 @@ TEST_F(FileCommands, OpenTakesTheBestCompletionAndFailsSafely) {
   fs::create_directories(dir + "/saves");
   addNote();
   std::string data;
-  ASSERT_FALSE(s->write(data));
-  ASSERT_FALSE(writeFileAtomic(dir + "/saves/take1.orel", data));
-  ASSERT_FALSE(writeFileAtomic(dir + "/saves/take2.orel", data));
+  ASSERT_TRUE(s->write(data).ok());
+  ASSERT_TRUE(writeFileAtomic(dir + "/saves/take1.orel", data).ok());
+  ASSERT_TRUE(writeFileAtomic(dir + "/saves/take2.orel", data).ok());
   std::ofstream(dir + "/saves/junk.orel") << "not a song";
 
   auto fresh = newSong(s->Keymap);

@@ -196,7 +196,7 @@ TEST_F(InsertCommands, NoteOffOnEverySelectedTrackIsOneEdit) {
   }
   EXPECT_TRUE(eventsOf(3).empty());
   EXPECT_EQ(ed.history.length(), 1);
-  EXPECT_FALSE(ed.undo());
+  EXPECT_TRUE(ed.undo().ok());
   EXPECT_EQ(eventCount(), 0u);
 }
 

@@ -54,7 +54,7 @@ TEST_F(editLimits, PasteInsertAndTextPastALimitAreRefusedWithAMessage) {
   ed.deleteSelectedEvents();
   EXPECT_TRUE(s->Tracks[0]->Events.empty());
   EXPECT_EQ(told.size(), 3u);
-  EXPECT_FALSE(ed.undo());  // back to five events, as the song was
+  EXPECT_TRUE(ed.undo().ok());  // back to five events, as the song was
   EXPECT_EQ(s->Tracks[0]->Events.size(), 4u);
 }
 

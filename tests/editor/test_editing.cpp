@@ -15,7 +15,7 @@ TEST_F(editingTest, ANoteOffOnThreeSelectedTracksIsOneUndoStep) {
   for (int k = 0; k < 3; k++) EXPECT_EQ(at(k, 480).size(), 1u) << k;
   EXPECT_TRUE(s->Tracks[3]->Events.empty());
   EXPECT_EQ(ed.history.length(), 1);
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   for (const auto& t : s->Tracks) EXPECT_TRUE(t->Events.empty());
 }
 
@@ -32,10 +32,10 @@ TEST_F(editingTest, WritingReplacesTheEventsItFindsAndUndoRestoresExactlyThem) {
     EXPECT_EQ(here[0].Type, channelPressureEvent);
   }
   EXPECT_EQ(ed.history.entry(0).beforeEvents.size(), 2u);
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), before);
   EXPECT_TRUE(at(0, 240).empty());
-  ASSERT_FALSE(ed.redo());
+  ASSERT_TRUE(ed.redo().ok());
   EXPECT_EQ(at(2, 240)[0].Type, channelPressureEvent);
 }
 
@@ -87,7 +87,7 @@ TEST_F(editingTest, DeleteTakesTheSelectedRectangleWithBothEnds) {
   EXPECT_EQ(at(1, 240).size() + at(1, 480).size() + at(2, 240).size() + at(2, 480).size(), 0u);
   EXPECT_EQ(s->Tracks[1]->Events.size(), 2u);
   EXPECT_EQ(s->Tracks[0]->Events.size(), 4u);
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), before);
 }
 
@@ -128,7 +128,7 @@ TEST_F(editingTest, PlainPasteReplacesTheCoveredRowsAndMixPasteOnlyFillsFreeTick
   EXPECT_EQ(dump(), "[ch0: 0/1/60.000000/100/0 240/1/62.000000/100/0][ch0: 960/1/60.000000/100/0 "
                     "1200/1/62.000000/100/0 1440/2/0.000000/7/2][ch0:][ch0:]");
   expectNumbered();
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), before);
 
   put(2, ev(960, controlChangeEvent, 0, 7, 1));
@@ -160,7 +160,7 @@ TEST_F(editingTest, TrackChannelIsSetOnTheSelectedTracksAndUndone) {
   select(1, 0, 2, 0);
   ed.setTrackChannel(9);
   EXPECT_EQ(dump(), "[ch0:][ch9:][ch9:][ch0:]");
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), "[ch0:][ch0:][ch0:][ch0:]");
 }
 
@@ -177,7 +177,7 @@ TEST_F(editingTest, InsertedTracksTakeTheChannelsOfTheTracksAtTheirIndex) {
     EXPECT_EQ(t->activeNote, 255);
     EXPECT_EQ(t->midiChannel, 255);
   }
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), before);
   expectNumbered();
 }
@@ -194,10 +194,10 @@ TEST_F(editingTest, DeletingAllTracksKeepsTheLastAndUndoBringsThemBack) {
   EXPECT_EQ(ed.cursorTrackClick, 0);
   EXPECT_EQ(ed.cursorTrackDrag, 0);
   expectNumbered();
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), before);
   expectNumbered();
-  ASSERT_FALSE(ed.redo());
+  ASSERT_TRUE(ed.redo().ok());
   EXPECT_EQ(s->Tracks.size(), 1u);
 
   // With one track left there is nothing to delete.
@@ -230,7 +230,7 @@ TEST_F(editingTest, InsertDivisionMovesOnlyTheSelectedTracks) {
   }
   EXPECT_EQ(at(2, 240).size(), 1u);
   EXPECT_EQ(at(2, 960).size(), 1u);
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), before);
 
   // A selection over several rows inserts the ticks from its first row to its last.
@@ -252,9 +252,9 @@ TEST_F(editingTest, DeleteDivisionRemovesTheRowAndPullsLaterEventsUp) {
   ed.deleteDivision();
   EXPECT_EQ(dump(), "[ch0: 240/1/60.000000/1/0 300/2/0.000000/1/1 480/1/62.000000/1/0 960/0/0.000000/0/0]"
                     "[ch0: 240/1/62.000000/1/0 720/0/0.000000/0/0][ch0:][ch0:]");
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), before);
-  ASSERT_FALSE(ed.redo());
+  ASSERT_TRUE(ed.redo().ok());
   EXPECT_EQ(at(1, 720).size(), 1u);
 }
 

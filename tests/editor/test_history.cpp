@@ -16,10 +16,10 @@ TEST_F(historyTest, UndoAndRedoOfAWrittenNote) {
   EXPECT_EQ(ed.history.total(), 24);
   ASSERT_EQ(at(0, 240).size(), 1u);
 
-  EXPECT_FALSE(ed.undo());
+  EXPECT_TRUE(ed.undo().ok());
   EXPECT_TRUE(at(0, 240).empty());
   EXPECT_EQ(ed.undo().text, "nothing to undo");
-  EXPECT_FALSE(ed.redo());
+  EXPECT_TRUE(ed.redo().ok());
   ASSERT_EQ(at(0, 240).size(), 1u);
   EXPECT_EQ(at(0, 240)[0].FloatData, 60);
   EXPECT_EQ(ed.redo().text, "nothing to redo");
@@ -42,10 +42,10 @@ TEST_F(historyTest, EventsPutBackAreNamedByTheKeymapInForce) {
   const std::string current = "on 61.00 100";
   ASSERT_EQ(newTrackEvent(note, s->Keymap.get()).uiString, current);
 
-  ASSERT_FALSE(ed.undo());  // the delete
+  ASSERT_TRUE(ed.undo().ok());  // the delete
   EXPECT_EQ(at(0, 0).at(0).uiString, current);
-  ASSERT_FALSE(ed.undo());  // the write
-  ASSERT_FALSE(ed.redo());
+  ASSERT_TRUE(ed.undo().ok());  // the write
+  ASSERT_TRUE(ed.redo().ok());
   EXPECT_EQ(at(0, 0).at(0).uiString, current);
   select(1, 0, 1, 0);
   ed.paste(false);
@@ -59,7 +59,7 @@ TEST_F(historyTest, EventsPutBackAreNamedByTheKeymapInForce) {
   ed.deleteTracks();
   s->Keymap = newKeymap("meantone.csv").first;
   renameNotes(*s);
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(at(1, 0).at(0).uiString, current);
 }
 
@@ -67,7 +67,7 @@ TEST_F(historyTest, ANewEditDropsWhatCouldBeRedone) {
   ed.writeEvent(ev(0, noteOffEvent));
   select(0, 240, 0, 240);
   ed.writeEvent(ev(0, noteOffEvent));
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   select(0, 480, 0, 480);
   ed.writeEvent(ev(0, noteOffEvent));
   EXPECT_EQ(ed.history.length(), 2);
@@ -92,7 +92,7 @@ TEST_F(historyTest, TheSizeLimitKeepsOnlyTheNewestEntries) {
   }
   EXPECT_EQ(ed.history.length(), 4);
   EXPECT_EQ(ed.history.total(), 96);
-  for (int i = 0; i < 4; i++) EXPECT_FALSE(ed.undo());
+  for (int i = 0; i < 4; i++) EXPECT_TRUE(ed.undo().ok());
   EXPECT_EQ(ed.undo().text, "nothing to undo");
   // The two oldest writes stay in the song.
   EXPECT_EQ(s->Tracks[0]->Events.size(), 2u);
@@ -128,7 +128,7 @@ TEST_F(historyTest, ManyDroppedEntriesKeepTheCountsRight) {
   EXPECT_EQ(ed.history.index(), 49);
   EXPECT_EQ(ed.history.total(), 24 * 50);
   int undone = 0;
-  while (!ed.undo()) undone++;
+  while (ed.undo().ok()) undone++;
   EXPECT_EQ(undone, 50);
   EXPECT_EQ(s->Tracks[0]->Events.size(), 4950u);
   EXPECT_EQ(at(0, 4950 * 240).size(), 0u);
@@ -146,10 +146,10 @@ TEST_F(historyTest, EntriesHoldCopiesAndCanBeAppliedAgain) {
   // Changing the song's event does not reach the history.
   s->Tracks[0]->Events[0].FloatData = 1;
   EXPECT_EQ(ed.history.entry(0).afterEvents[0].FloatData, 60);
-  ASSERT_FALSE(ed.undo());
-  ASSERT_FALSE(ed.redo());
-  ASSERT_FALSE(ed.undo());
-  ASSERT_FALSE(ed.redo());
+  ASSERT_TRUE(ed.undo().ok());
+  ASSERT_TRUE(ed.redo().ok());
+  ASSERT_TRUE(ed.undo().ok());
+  ASSERT_TRUE(ed.redo().ok());
   ASSERT_EQ(s->Tracks[0]->Events.size(), 1u);
   EXPECT_EQ(s->Tracks[0]->Events[0].FloatData, 60);
 }
@@ -165,7 +165,7 @@ TEST_F(historyTest, RecordsNamingMissingTracksChangeNothing) {
   std::string before = dump();
   ed.doNewEditAction(a);
   EXPECT_EQ(dump(), before);
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), before);
 }
 
@@ -203,7 +203,7 @@ TEST_F(historyTest, TrackShiftsMoveTheBlockAndTheCursorAndUndoBack) {
   EXPECT_EQ(ed.cursorTrackClick, 0);
   EXPECT_EQ(ed.cursorTrackDrag, 1);
   expectNumbered();
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), "[ch0:][ch1:][ch2: 0/0/0.000000/0/0][ch3:]");
   EXPECT_EQ(ed.cursorTrackClick, 1);
   EXPECT_EQ(ed.cursorTrackDrag, 2);
@@ -226,7 +226,7 @@ TEST_F(historyTest, TrackShiftsAtTheEndsChangeNothingEvenWhenUndone) {
     ed.shiftTracks(c.offset);
     EXPECT_EQ(dump(), before) << c.min << ".." << c.max << " " << c.offset;
     EXPECT_EQ(ed.history.length(), 1);  // recorded all the same
-    ASSERT_FALSE(ed.undo());
+    ASSERT_TRUE(ed.undo().ok());
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(ed.cursorTrackClick, c.min);
     EXPECT_EQ(ed.cursorTrackDrag, c.max);

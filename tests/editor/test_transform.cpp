@@ -27,8 +27,8 @@ TEST_F(transformTest, TransposeMovesNotesAndBendsWithinTheRange) {
   EXPECT_EQ(ed.history.entry(0).afterEvents.size(), 2u);
   ed.transposeSelection(-200);
   EXPECT_EQ(at(0, 0)[0].FloatData, -24);
-  ASSERT_FALSE(ed.undo());
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), before);
   EXPECT_EQ(at(0, 0)[0].FloatData, 150);
 }
@@ -104,7 +104,7 @@ TEST_F(transformTest, InterpolatingControllersFillsTheRowsBothWays) {
     EXPECT_EQ(at(0, 240 * (i + 1))[0].ByteData1, 7);
     EXPECT_EQ(at(1, 240 * (i + 1))[0].ByteData2, down[i]);
   }
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(s->Tracks[0]->Events.size(), 2u);
 }
 
@@ -139,7 +139,7 @@ TEST_F(transformTest, TwoNotesBecomeANoteAndAGlide) {
   ed.interpolateSelection();
   EXPECT_EQ(dump(), "[ch0: 0/1/60.000000/100/0 240/6/61.000000/0/0 480/6/62.000000/0/0 720/6/63.000000/0/0 "
                     "960/6/64.000000/0/0][ch0:][ch0:][ch0:]");
-  ASSERT_FALSE(ed.undo());
+  ASSERT_TRUE(ed.undo().ok());
   EXPECT_EQ(dump(), before);
 }
 

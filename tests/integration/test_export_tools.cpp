@@ -73,7 +73,7 @@ TEST_F(exportFiles, MidoReadsRetuningTempoTextAndSystemExclusive) {
   s->Tracks[1]->Events.push_back(ev(1440, mt32ReverbEvent, 0, 3, 5, 7));
   s->Tracks[2]->Events.push_back(ev(1440, drumNoteEvent, 0, 36, 120));
   s->renumberTracks();
-  ASSERT_FALSE(exportSMF(*s, dir + "/song.mid"));
+  ASSERT_TRUE(exportSMF(*s, dir + "/song.mid").ok());
   EXPECT_EQ(midoRead(dir + "/song.mid"),
             (std::vector<std::string>{header, "0 track_name name=Lead", "0 pitchwheel channel=0 pitch=-170",
                                       "0 note_on channel=0 note=61 velocity=100", "480 set_tempo tempo=666667",
@@ -90,7 +90,7 @@ std::string writeSong(const std::string& dir, song& s) {
   s.renumberTracks();
   std::string path = dir + "/song.orel";
   error e = writeSongFile(s, path);
-  EXPECT_FALSE(e) << e.text;
+  EXPECT_TRUE(e.ok()) << e.text;
   return path;
 }
 

@@ -34,14 +34,14 @@ std::string hex(const std::vector<uint8_t>& m) {
 
 std::vector<std::string> portNames(const result<std::vector<std::shared_ptr<midiOutPort>>>& ports) {
   std::vector<std::string> names;
-  if (ports)
+  if (ports.ok())
     for (const auto& p : *ports) names.push_back(p->name());
   return names;
 }
 
 std::vector<std::string> portNames(const result<std::vector<std::shared_ptr<midiInPort>>>& ports) {
   std::vector<std::string> names;
-  if (ports)
+  if (ports.ok())
     for (const auto& p : *ports) names.push_back(p->name());
   return names;
 }
@@ -65,7 +65,7 @@ TEST(JackPorts, OutputsOpenInSettingsOrderAndReceiveTheSystemOnFirst) {
   std::vector<std::string> messages;
   auto ports = openMidiPorts(portSettings(-1, strprintf("%d 99 %d", ib, ia)),
                              [&](const std::string& m) { messages.push_back(m); });
-  ASSERT_TRUE(ports) << ports.err().text;
+  ASSERT_TRUE(ports.ok()) << ports.err().text;
   EXPECT_EQ(messages, std::vector<std::string>{strprintf("MIDI output port index 99 out of range [0, %zu].",
                                                          names.size() - 1)});
   ASSERT_EQ((*ports)->writers.size(), 2u);
@@ -111,13 +111,13 @@ TEST(JackPorts, KeyboardInputIsDecodedQueuedAndDrainedToDialogOrKeymap) {
 
   std::vector<std::string> messages;
   auto bad = openMidiPorts(portSettings(50, "-1"), [&](const std::string& m) { messages.push_back(m); });
-  ASSERT_TRUE(bad);
+  ASSERT_TRUE(bad.ok());
   EXPECT_EQ(messages, std::vector<std::string>{strprintf("MIDI input port index 50 out of range [0, %zu].",
                                                          names.size() - 1)});
   EXPECT_FALSE((*bad)->input);
 
   auto ports = openMidiPorts(portSettings(ik, "-1"), [](const std::string&) {});
-  ASSERT_TRUE(ports) << ports.err().text;
+  ASSERT_TRUE(ports.ok()) << ports.err().text;
   ASSERT_TRUE((*ports)->input);
   std::this_thread::sleep_for(30ms);  // the new connection carries messages from the next cycle on
   auto& queue = (*ports)->inputQueue;
@@ -232,7 +232,7 @@ TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
   int index = testing::indexOf(portNames(driver.outputs()), synth.portName());
   ASSERT_GE(index, 0);
   auto ports = openMidiPorts(portSettings(-1, std::to_string(index)), [](const std::string& m) { FAIL() << m; });
-  ASSERT_TRUE(ports) << ports.err().text;
+  ASSERT_TRUE(ports.ok()) << ports.err().text;
 
   // The port's writer, also noting when each note-on left the player.
   std::vector<std::chrono::steady_clock::time_point> sent;
@@ -312,7 +312,7 @@ TEST(JackPlayback, AnMtsOutputReceivesItsTuningMessages) {
   settings cfg = portSettings(-1, "-1 " + std::to_string(index));
   cfg.MidiOutTuning = "bend mts";
   auto ports = openMidiPorts(cfg, [](const std::string& m) { FAIL() << m; });
-  ASSERT_TRUE(ports) << ports.err().text;
+  ASSERT_TRUE(ports.ok()) << ports.err().text;
   ASSERT_EQ((*ports)->tunings, std::vector<tuningMethod>{tuningMethod::mts});
   playerOptions options{.tunings = (*ports)->tunings};
 

@@ -74,7 +74,7 @@ TEST(Csv, ReadsBuiltinAndDiskFiles) {
 
   std::string dir = testing::makeTempDir();
   std::string path = dir + "/k.csv";
-  ASSERT_FALSE(writeCSV(path, {{"a", "b"}}));
+  ASSERT_TRUE(writeCSV(path, {{"a", "b"}}).ok());
   auto disk = readCSV(path, false);
   ASSERT_TRUE(disk.ok());
   EXPECT_EQ(*disk, (csvRecords{{"a", "b"}}));

@@ -26,12 +26,12 @@ struct replacing : ::testing::Test {
   std::string song(const std::string& name, const std::string& title) {
     auto s = newSong();
     s->Title = title;
-    EXPECT_FALSE(writeSongFile(*s, dir + "/" + name));
+    EXPECT_TRUE(writeSongFile(*s, dir + "/" + name).ok());
     return dir + "/" + name;
   }
   std::string titleOf(const std::string& path) {
     auto s = newSong();
-    if (error e = readSongFile(*s, path)) return e.text;
+    if (error e = readSongFile(*s, path); e.failed()) return e.text;
     return s->Title;
   }
 };
@@ -116,7 +116,7 @@ TEST_F(replacing, OnlyStaleTemporaryFilesThatNoWriteHoldsAreRemoved) {
   int held = ::open((dir + "/c.orel.tmp-Held00").c_str(), O_RDONLY);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-  ASSERT_FALSE(writeFileAtomic(dir + "/song.orel", "song"));
+  ASSERT_TRUE(writeFileAtomic(dir + "/song.orel", "song").ok());
   EXPECT_FALSE(fs::exists(dir + "/a.orel.tmp-Ab3dE9"));
   for (const char* kept : {"b.orel.tmp-zzzzzz", "c.orel.tmp-Held00", "d.orel.tmp-abc", "e.orel.tmp-abcdef.bak"})
     EXPECT_TRUE(fs::exists(dir + "/" + kept)) << kept;

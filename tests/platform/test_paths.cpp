@@ -87,7 +87,7 @@ TEST_F(TreeChoice, RootInOrder) {
 
 TEST_F(TreeChoice, CreatedTreeAndLookUpOrder) {
   dataTree t{dir + "/home/data", dir + "/prefix/share/orelune", dataTree::origin::user};
-  ASSERT_FALSE(createDataTree(t));
+  ASSERT_TRUE(createDataTree(t).ok());
   for (const char* d : {"saves", "exports", "config/keymaps"})
     EXPECT_TRUE(std::filesystem::is_directory(t.root + "/" + d)) << d;
   // The settings file starts as comments naming the installed defaults: no records.
@@ -99,7 +99,7 @@ TEST_F(TreeChoice, CreatedTreeAndLookUpOrder) {
   EXPECT_TRUE(records->empty());
   // A second start keeps what the user wrote.
   std::ofstream(t.root + "/config/settings.csv") << "FontSize, 14\n";
-  ASSERT_FALSE(createDataTree(t));
+  ASSERT_TRUE(createDataTree(t).ok());
   EXPECT_EQ(*readFile(t.root + "/config/settings.csv"), "FontSize, 14\n");
 
   setDataTree(t);
@@ -113,7 +113,7 @@ TEST_F(TreeChoice, CreatedTreeAndLookUpOrder) {
   EXPECT_EQ(joinSharedPath({"config"}), t.shared + "/config");
 
   std::ofstream(dir + "/file") << "";
-  EXPECT_TRUE(createDataTree({dir + "/file/below", "", dataTree::origin::chosen}));
+  EXPECT_TRUE(createDataTree({dir + "/file/below", "", dataTree::origin::chosen}).failed());
 }
 
 TEST(Paths, SuffixHelpers) {

@@ -196,7 +196,7 @@ TEST_F(sharing, ExportWritesTheMtsMessagesOfThePort) {
   start.typ = signalPlayFrom;
   p->handle(start);
   std::string dir = testing::makeTempDir();
-  ASSERT_FALSE(exportSMF(*s, dir + "/m.mid", nullptr, playerOptions{.tunings = {tuningMethod::mts}}));
+  ASSERT_TRUE(exportSMF(*s, dir + "/m.mid", nullptr, playerOptions{.tunings = {tuningMethod::mts}}).ok());
   auto data = readFile(dir + "/m.mid");
   std::filesystem::remove_all(dir);
   ASSERT_TRUE(data.ok());

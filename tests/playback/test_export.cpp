@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // "time: bytes" for each event of a file after the bend range at its start.
 std::vector<std::string> eventsOf(const std::string& path) {
   auto data = readFile(path);
-  if (!data) return {"unreadable " + path};
+  if (data.failed()) return {"unreadable " + path};
   auto f = readSMF(*data);
   if (!f.ok || f.format != 0 || f.tracks != 1 || f.division != 960) return {"bad file " + path};
   std::vector<std::string> out;
@@ -57,7 +57,7 @@ TEST_F(exportTest, OneFileAtThePathWithoutOutputEvents) {
   add(*s, 0, note(0, 60));
   add(*s, 0, ev(960, noteOffEvent));
   std::vector<std::string> written;
-  ASSERT_FALSE(exportSMF(*s, dir + "/song.mid", &written));
+  ASSERT_TRUE(exportSMF(*s, dir + "/song.mid", &written).ok());
   EXPECT_EQ(written, std::vector<std::string>{dir + "/song.mid"});
   EXPECT_EQ(files(), std::vector<std::string>{"song.mid"});
   // A quarter note: note-on at 0, its note-off 960 ticks later, then the end.
@@ -81,7 +81,7 @@ TEST_F(exportTest, OneFilePerUsedOutputAndTempoOnlyInItsOwn) {
   add(*s, 0, ev(960, textEvent, 0, 3));
   s->Tracks[0]->Events.back().TextData = "Lead";
   std::vector<std::string> written;
-  ASSERT_FALSE(exportSMF(*s, dir + "/song.mid", &written));
+  ASSERT_TRUE(exportSMF(*s, dir + "/song.mid", &written).ok());
   EXPECT_EQ(files(), (std::vector<std::string>{"song_0.mid", "song_1.mid", "song_3.mid"}));
   EXPECT_EQ(written.size(), 3u);
   EXPECT_EQ(eventsOf(dir + "/song_0.mid"),
@@ -96,7 +96,7 @@ TEST_F(exportTest, RatioTempoIsReckonedFromTheStartingTempo) {
   add(*s, 0, ev(0, tempoChangeEvent, 0, 3, 2));
   add(*s, 0, note(480, 60));
   add(*s, 0, ev(960, noteOffEvent));
-  ASSERT_FALSE(exportSMF(*s, dir + "/t.mid"));
+  ASSERT_TRUE(exportSMF(*s, dir + "/t.mid").ok());
   EXPECT_EQ(eventsOf(dir + "/t.mid"),
             (std::vector<std::string>{"0: FF 51 05 16 15", "480: 90 3C 64", "960: 90 3C 00", "960: FF 2F"}));
 }
@@ -117,11 +117,11 @@ TEST_F(exportTest, PolyphonyErrorKeepsItsFileAndSkipsLaterOutputs) {
 }
 
 TEST_F(exportTest, ReplacesAnOlderFileWholeAndReportsAMissingDirectory) {
-  ASSERT_FALSE(writeFileAtomic(dir + "/old.mid", std::string(5000, 'x')));
+  ASSERT_TRUE(writeFileAtomic(dir + "/old.mid", std::string(5000, 'x')).ok());
   add(*s, 0, note(0, 60));
-  ASSERT_FALSE(exportSMF(*s, dir + "/old.mid"));
+  ASSERT_TRUE(exportSMF(*s, dir + "/old.mid").ok());
   EXPECT_EQ(eventsOf(dir + "/old.mid"), (std::vector<std::string>{"0: 90 3C 64", "0: 90 3C 00", "0: FF 2F"}));
-  EXPECT_TRUE(exportSMF(*s, dir + "/missing/x.mid"));
+  EXPECT_TRUE(exportSMF(*s, dir + "/missing/x.mid").failed());
   EXPECT_EQ(files(), std::vector<std::string>{"old.mid"});
 }
 

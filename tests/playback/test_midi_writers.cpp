@@ -140,11 +140,11 @@ TEST(SmfWriter, StopsAtItsLimitsAndSaysWhy) {
   smfWriter longSong;
   longSong.setPendingDelta(int64_t{1} << 40);  // the longest a file may be
   longSong.noteOn(60, 1);
-  EXPECT_FALSE(longSong.failure());
+  EXPECT_TRUE(longSong.failure().ok());
   size_t size = longSong.fileBytes().size();
   EXPECT_LT(size, 4096u * 7 + 100);
   longSong.setPendingDelta(1);
-  EXPECT_TRUE(longSong.noteOff(60));
+  EXPECT_TRUE(longSong.noteOff(60).failed());
   EXPECT_EQ(longSong.failure().text, "the song lasts too long for a MIDI file (an event at tick 1099511627777; "
                                      "a file holds at most 1099511627776 ticks, about 18 years at 120 BPM)");
   longSong.endOfTrack();
@@ -152,7 +152,7 @@ TEST(SmfWriter, StopsAtItsLimitsAndSaysWhy) {
 
   smfWriter small(size_t{1} << 20);
   std::string text(1000, 'x');
-  for (int i = 0; i < 2000 && !small.failure(); i++) small.text(1, text);
+  for (int i = 0; i < 2000 && small.failure().ok(); i++) small.text(1, text);
   EXPECT_EQ(small.failure().text, "the MIDI file would be larger than 1 MiB, the most an export may write");
   EXPECT_LE(small.fileBytes().size(), (size_t{1} << 20) + 22);
 }

@@ -54,11 +54,11 @@ TEST_F(noMidiSystem, EveryOutputSettingEndsWithTheDiscardingWriter) {
     cfg.MidiOutPortNumber = r.out;
     std::vector<std::string> messages;
     auto ports = openMidiPorts(cfg, [&](const std::string& m) { messages.push_back(m); });
-    ASSERT_TRUE(ports) << ports.err().text;
+    ASSERT_TRUE(ports.ok()) << ports.err().text;
     EXPECT_EQ(messages, r.messages) << r.out;
     EXPECT_FALSE((*ports)->input);
     ASSERT_EQ((*ports)->outputList().size(), 1u);
-    EXPECT_FALSE((*ports)->outputList()[0]->noteOn(60, 100));
+    EXPECT_TRUE((*ports)->outputList()[0]->noteOn(60, 100).ok());
   }
 }
 
@@ -103,11 +103,11 @@ TEST_F(noMidiSystem, ASynthesizerThatCannotSoundIsAMessageAndDiscards) {
     cfg.AudioBufferFrames = 256;
     std::vector<std::string> messages;
     auto ports = openMidiPorts(cfg, [&](const std::string& m) { messages.push_back(m); });
-    ASSERT_TRUE(ports) << ports.err().text;
+    ASSERT_TRUE(ports.ok()) << ports.err().text;
     EXPECT_EQ(messages, r.messages) << r.soundFont << " " << r.driver;
     EXPECT_EQ((*ports)->synthCanSound(), r.sounds) << r.soundFont << " " << r.driver;
     ASSERT_EQ((*ports)->outputList().size(), 1u);
-    EXPECT_FALSE((*ports)->outputList()[0]->noteOn(60, 100));
+    EXPECT_TRUE((*ports)->outputList()[0]->noteOn(60, 100).ok());
     (*ports)->close();
   }
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -120,12 +120,12 @@ TEST_F(noMidiSystem, AnotherSoundFontLoadsAtOnceOrChangesNothing) {
   cfg.SoundFont = "/no/such.sf2";
   cfg.AudioBufferFrames = 256;
   auto ports = openMidiPorts(cfg, [](const std::string&) {});
-  ASSERT_TRUE(ports);
+  ASSERT_TRUE(ports.ok());
   midiPorts& p = **ports;
   EXPECT_FALSE(p.synthCanSound());
   EXPECT_EQ(p.loadSoundFont("/no/other.sf2").text, "SoundFont /no/other.sf2 not found.");
   EXPECT_EQ(p.soundFont, "/no/such.sf2");
-  EXPECT_FALSE(p.loadSoundFont("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+  EXPECT_TRUE(p.loadSoundFont("/usr/share/sounds/sf2/TimGM6mb.sf2").ok());
   EXPECT_TRUE(p.synthCanSound());
   EXPECT_EQ(p.soundFont, "/usr/share/sounds/sf2/TimGM6mb.sf2");
   p.close();
@@ -138,7 +138,7 @@ TEST(MidiApiChoice, EnvironmentChoosesAndABadValueIsAnError) {
   EXPECT_EQ(*chooseMidiApi(), midiApi::alsa);
   ::setenv("ORELUNE_MIDI_API", "coreaudio", 1);
   auto bad = chooseMidiApi();
-  ASSERT_FALSE(bad);
+  ASSERT_TRUE(bad.failed());
   EXPECT_EQ(bad.err().text, "ORELUNE_MIDI_API must be alsa or jack, not \"coreaudio\"");
   ::unsetenv("ORELUNE_MIDI_API");
 }

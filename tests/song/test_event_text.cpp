@@ -60,7 +60,7 @@ TEST(EventText, DrumKeyNames) {
 
 TEST(EventText, NotesAndBendsAreNamedByTheKeymap) {
   auto [trad, err] = newKeymap("12edo-trad.csv");
-  ASSERT_FALSE(err);
+  ASSERT_TRUE(err.ok());
   trackEvent note = newTrackEvent(ev(noteOnEvent, 60, 100), trad.get());
   EXPECT_EQ(note.uiString, "C5 100");
   EXPECT_EQ(newTrackEvent(ev(pitchBendEvent, 61), trad.get()).uiString, "bend C#5");
@@ -86,7 +86,7 @@ TEST(EventText, RenameNotesOfASong) {
   EXPECT_EQ(s->Tracks[0]->Events[2].uiString, "bend 67.02");
 
   auto [pyth, perr] = newKeymap("pythcomma.csv");
-  ASSERT_FALSE(perr);
+  ASSERT_TRUE(perr.ok());
   s->Keymap = pyth;
   renameNotes(*s);
   EXPECT_EQ(s->Tracks[0]->Events[0].uiString, "C5 100");

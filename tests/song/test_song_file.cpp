@@ -17,13 +17,13 @@ namespace {
 
 std::string json(const song& s) {
   std::string out;
-  EXPECT_FALSE(encodeSongJSON(s, out));
+  EXPECT_TRUE(encodeSongJSON(s, out).ok());
   return out;
 }
 
 std::string compress(std::string_view text) {
   std::string out;
-  EXPECT_FALSE(zlibCompress(text, out));
+  EXPECT_TRUE(zlibCompress(text, out).ok());
   return out;
 }
 
@@ -69,7 +69,7 @@ TEST(SongFile, NewSongIsWrittenInTheStoredFormAndReadsBack) {
             "\"Keymap\":{\"Name\":\"none\",\"Items\":null},\"MidiMode\":0}\n");
 
   std::string file;
-  ASSERT_FALSE(s->write(file));
+  ASSERT_TRUE(s->write(file).ok());
   // A zlib stream at the default level, whose content is the JSON text.
   ASSERT_GE(file.size(), 2u);
   EXPECT_EQ(static_cast<unsigned char>(file[0]), 0x78);
@@ -78,7 +78,7 @@ TEST(SongFile, NewSongIsWrittenInTheStoredFormAndReadsBack) {
 
   auto r = sampleSong();
   auto* sameObject = r.get();
-  ASSERT_FALSE(r->read(file));
+  ASSERT_TRUE(r->read(file).ok());
   EXPECT_EQ(r.get(), sameObject);
   ASSERT_EQ(r->Tracks.size(), 4u);
   for (int i = 0; i < 4; i++) {
@@ -114,7 +114,7 @@ TEST(SongFile, EventsKeymapAndTextAreWrittenByteForByte) {
   s->Keymap->Items.push_back({"A", false, 0, "", plainPitch(-1.5)});
 
   std::string file;
-  ASSERT_FALSE(s->write(file));
+  ASSERT_TRUE(s->write(file).ok());
   std::string expected =
       "{\"Title\":\"R\\u0026B \\u003clive\\u003e\\u2028\\u2029 \\\"q\\\" \\\\ \\u0001\\n\\t caf\xc3\xa9 \\ufffd\","
       "\"Tracks\":[{\"Channel\":0,\"Events\":["
@@ -139,7 +139,7 @@ TEST(SongFile, EventsKeymapAndTextAreWrittenByteForByte) {
 
   // The text reads back as it was, but for the invalid byte, now the replacement character.
   auto r = newSong();
-  ASSERT_FALSE(r->read(file));
+  ASSERT_TRUE(r->read(file).ok());
   EXPECT_EQ(r->Title, "R&B <live>\u2028\u2029 \"q\" \\ \x01\n\t caf\xc3\xa9 \xef\xbf\xbd");
 }
 
@@ -156,7 +156,7 @@ TEST(SongFile, NumbersTakeTheShortestFormThatReadsBack) {
   };
   for (const auto& c : cases) {
     std::string out;
-    ASSERT_FALSE(appendJSONNumber(out, c.v));
+    ASSERT_TRUE(appendJSONNumber(out, c.v).ok());
     EXPECT_EQ(out, c.text) << c.v;
     EXPECT_EQ(std::strtod(out.c_str(), nullptr), c.v) << out;
   }
@@ -175,7 +175,7 @@ TEST(SongFile, AWriteOfANumberWithoutJSONFormFailsAndAddsNothing) {
 
   auto k = newSong();
   k->Keymap->Items.push_back({"Q", false, 0, "", ratioPitch(0, 1)});  // log of 0
-  EXPECT_TRUE(k->write(sink));
+  EXPECT_TRUE(k->write(sink).failed());
 }
 
 TEST(SongFile, ReadingMatchesKeysWithoutCaseAndSkipsUnknownOnes) {
@@ -187,7 +187,7 @@ TEST(SongFile, ReadingMatchesKeysWithoutCaseAndSkipsUnknownOnes) {
       "{\"Key\":\"W\",\"Interval\":1,\"PitchSrc\":{\"float\":12,\"ints\":[7,12],\"isedx\":true}}]}}"
       "\n trailing text after the value is not read";
   auto s = sampleSong();
-  ASSERT_FALSE(s->read(compress(text)));
+  ASSERT_TRUE(s->read(compress(text)).ok());
   EXPECT_EQ(s->Title, "T");
   EXPECT_EQ(s->MidiMode, -3);
   ASSERT_EQ(s->Tracks.size(), 2u);
@@ -218,7 +218,7 @@ TEST(SongFile, ReadingMatchesKeysWithoutCaseAndSkipsUnknownOnes) {
   EXPECT_TRUE(w.PitchSrc->IsEdx);
   EXPECT_EQ(w.PitchSrc->Ints[0], 7);
   std::string file;
-  ASSERT_FALSE(s->write(file));
+  ASSERT_TRUE(s->write(file).ok());
   EXPECT_NE(zlibDecompress(file)->find("\"Key\":\"Q\",\"IsMod\":false,\"Interval\":2.5,\"Name\":\"D\","
                                        "\"PitchSrc\":{\"Float\":2.5,\"Ints\":[0,0]}"),
             std::string::npos);
@@ -228,7 +228,7 @@ TEST(SongFile, ReadingMatchesKeysWithoutCaseAndSkipsUnknownOnes) {
 TEST(SongFile, AFileWithoutKeymapOpensWithAnEmptyOneNamedNone) {
   for (const char* text : {"{\"Title\":\"x\",\"Tracks\":[{}]}", "{\"Tracks\":[{}],\"Keymap\":null}"}) {
     auto s = sampleSong();
-    ASSERT_FALSE(s->read(compress(text))) << text;
+    ASSERT_TRUE(s->read(compress(text)).ok()) << text;
     ASSERT_TRUE(s->Keymap);
     EXPECT_EQ(s->Keymap->Name, "none");
     EXPECT_TRUE(s->Keymap->Items.empty());
@@ -238,7 +238,7 @@ TEST(SongFile, AFileWithoutKeymapOpensWithAnEmptyOneNamedNone) {
 TEST(SongFile, ASongWithoutTracksGetsOne) {
   for (const char* text : {"{}", "null", "{\"Tracks\":[]}", "{\"Tracks\":null}"}) {
     auto s = sampleSong();
-    ASSERT_FALSE(s->read(compress(text))) << text;
+    ASSERT_TRUE(s->read(compress(text)).ok()) << text;
     ASSERT_EQ(s->Tracks.size(), 1u) << text;
     EXPECT_EQ(s->Tracks[0]->index, 0);
   }
@@ -251,9 +251,9 @@ TEST(SongFile, ValuesThatCannotBePlayedTravelUnchanged) {
   s->Tracks[0]->Events.push_back(ev(0, static_cast<trackEventType>(99), 0, 1));
   s->MidiMode = -7;
   std::string file;
-  ASSERT_FALSE(s->write(file));
+  ASSERT_TRUE(s->write(file).ok());
   auto r = newSong();
-  ASSERT_FALSE(r->read(file));
+  ASSERT_TRUE(r->read(file).ok());
   EXPECT_EQ(json(*r), json(*s));
 }
 
@@ -289,7 +289,7 @@ TEST(SongFile, ValuesThatDoNotFitTheirFieldAreRefusedAndChangeNothing) {
     auto before = json(*s);
     auto* km = s->Keymap.get();
     auto err = s->read(compress(c.text));
-    ASSERT_TRUE(err) << c.text;
+    ASSERT_TRUE(err.failed()) << c.text;
     EXPECT_NE(err.text.find(c.error), std::string::npos) << c.text << ": " << err.text;
     EXPECT_EQ(err.text.rfind("song file: ", 0), 0u) << err.text;
     EXPECT_EQ(json(*s), before);
@@ -300,7 +300,7 @@ TEST(SongFile, ValuesThatDoNotFitTheirFieldAreRefusedAndChangeNothing) {
 TEST(SongFile, DamagedStreamsFailAtTheZlibLayerAndChangeNothing) {
   auto good = sampleSong();
   std::string file;
-  ASSERT_FALSE(good->write(file));
+  ASSERT_TRUE(good->write(file).ok());
 
   std::vector<std::string> bad;
   std::mt19937 gen(7);
@@ -318,7 +318,7 @@ TEST(SongFile, DamagedStreamsFailAtTheZlibLayerAndChangeNothing) {
   for (const auto& b : bad) {
     auto s = sampleSong();
     auto before = json(*s);
-    EXPECT_TRUE(s->read(b)) << b.size();
+    EXPECT_TRUE(s->read(b).failed()) << b.size();
     EXPECT_EQ(json(*s), before);
   }
   auto s = sampleSong();
@@ -331,17 +331,17 @@ TEST(SongFile, FilesOnDiskAreReplacedWhole) {
   std::string dir = testing::makeTempDir();
   std::string path = dir + "/song.orel";
   auto s = sampleSong();
-  ASSERT_FALSE(writeSongFile(*s, path));
+  ASSERT_TRUE(writeSongFile(*s, path).ok());
   auto r = newSong();
-  ASSERT_FALSE(readSongFile(*r, path));
+  ASSERT_TRUE(readSongFile(*r, path).ok());
   EXPECT_EQ(json(*r), json(*s));
 
   // A failed write leaves the old file as it was.
   auto before = readFile(path);
   s->Tracks[0]->Events.push_back(ev(0, releaseLenEvent, NAN));
-  EXPECT_TRUE(writeSongFile(*s, path));
+  EXPECT_TRUE(writeSongFile(*s, path).failed());
   EXPECT_EQ(*readFile(path), *before);
-  EXPECT_TRUE(readSongFile(*r, dir + "/missing.orel"));
+  EXPECT_TRUE(readSongFile(*r, dir + "/missing.orel").failed());
 }
 
 TEST(SongFile, ReadingGivesEveryEventItsDisplayText) {
@@ -353,9 +353,9 @@ TEST(SongFile, ReadingGivesEveryEventItsDisplayText) {
   s->Tracks[3]->Events.push_back(ev(0, pitchBendEvent, 72));
   s->Tracks[3]->Events.push_back(ev(0, static_cast<trackEventType>(15)));
   std::string file;
-  ASSERT_FALSE(s->write(file));
+  ASSERT_TRUE(s->write(file).ok());
   auto r = newSong();
-  ASSERT_FALSE(r->read(file));
+  ASSERT_TRUE(r->read(file).ok());
   const auto& t2 = r->Tracks[2]->Events;
   EXPECT_EQ(t2[0].uiString, "cc 7 100");
   EXPECT_EQ(t2[1].uiString, "C5 90");
@@ -370,7 +370,7 @@ TEST(SongFile, TheToolPrintsEventsAndResaves) {
   std::string dir = testing::makeTempDir();
   auto s = sampleSong();
   s->Tracks[0]->Events.push_back(ev(960, textEvent, 0, 3, 0, 0, "Intro"));
-  ASSERT_FALSE(writeSongFile(*s, dir + "/in.orel"));
+  ASSERT_TRUE(writeSongFile(*s, dir + "/in.orel").ok());
 
   auto run = [](const std::string& cmd, std::string& out) {
     FILE* p = popen((cmd + " 2>&1").c_str(), "r");
@@ -389,7 +389,7 @@ TEST(SongFile, TheToolPrintsEventsAndResaves) {
   EXPECT_EQ(*readFile(dir + "/out.orel"), *readFile(dir + "/in.orel"));
 
   out.clear();
-  ASSERT_FALSE(writeFileAtomic(dir + "/bad.orel", "junk"));
+  ASSERT_TRUE(writeFileAtomic(dir + "/bad.orel", "junk").ok());
   EXPECT_NE(run(tool + " song " + dir + "/bad.orel", out), 0);
   EXPECT_EQ(out, "orelune-tool: " + dir + "/bad.orel is not an Orelune song (zlib: invalid header)\n");
   out.clear();

@@ -38,7 +38,7 @@ struct songFileFaults : ::testing::Test {
 
 std::string compress(std::string_view text) {
   std::string out;
-  EXPECT_FALSE(zlibCompress(text, out));
+  EXPECT_TRUE(zlibCompress(text, out).ok());
   return out;
 }
 

@@ -165,7 +165,7 @@ TEST(Generators, IsomorphicLayoutMatchesWickiHayden) {
   for (double v : iso->midimap) EXPECT_EQ(v, 0);
 
   auto [wicki, err] = newKeymap("wicki-hayden.csv");
-  ASSERT_FALSE(err);
+  ASSERT_TRUE(err.ok());
   for (const auto& k : wicki->Items) EXPECT_EQ(at(*iso, k.Key).pitch(), k.pitch()) << k.Key;
 
   // Entries come by distance from G.

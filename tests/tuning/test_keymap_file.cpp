@@ -18,7 +18,7 @@ namespace {
 
 std::shared_ptr<keymap> load(const std::string& name) {
   auto [km, err] = newKeymap(name);
-  EXPECT_FALSE(err) << name << ": " << err.text;
+  EXPECT_TRUE(err.ok()) << name << ": " << err.text;
   return km;
 }
 
@@ -31,7 +31,7 @@ pitchSrc pitchOf(const keymap& km, const std::string& key) {
 std::shared_ptr<keymap> fromText(const std::string& text, error* err = nullptr) {
   auto records = parseCSV(text);
   EXPECT_TRUE(records.ok()) << records.err().text;
-  auto [km, e] = keymapFromRecords("test", records ? *records : csvRecords{});
+  auto [km, e] = keymapFromRecords("test", records.ok() ? *records : csvRecords{});
   if (err) *err = e;
   return km;
 }
@@ -109,7 +109,7 @@ TEST(Keymap, BuiltInFiles) {
     EXPECT_EQ(lines, count + 1);
     EXPECT_EQ(text.find(",,"), std::string::npos);
     auto [km, err] = newKeymap(name);
-    EXPECT_FALSE(err) << err.text;
+    EXPECT_TRUE(err.ok()) << err.text;
     auto records = parseCSV(text);
     ASSERT_TRUE(records.ok());
     EXPECT_EQ(records->size(), count);
@@ -161,7 +161,7 @@ TEST(Keymap, MidiPatterns) {
 
   error err;
   auto km = fromText("m60, , 0\nm72, , 2/1\nm200, , 5\nm128, , 5\nmx, , 5\nm, , 5\n", &err);
-  EXPECT_FALSE(err);
+  EXPECT_TRUE(err.ok());
   EXPECT_EQ(km->Items.size(), 6u);
   EXPECT_EQ(km->midimap[0], -60);
   EXPECT_EQ(km->midimap[127], 60);  // 67 has no row: it repeats 67's own 0
@@ -221,7 +221,7 @@ TEST_F(dataTreeFixture, DiskCopiesOverrideBuiltInOnes) {
 
 TEST_F(dataTreeFixture, WriteAndReadBack) {
   auto pyth = load("pythcomma.csv");
-  ASSERT_FALSE(pyth->write("p.csv"));
+  ASSERT_TRUE(pyth->write("p.csv").ok());
   std::string text = get("p.csv");
   EXPECT_EQ(text.substr(0, 10), "Q,C,1/1\r\nW");
   EXPECT_NE(text.find("\r\n\",\",,1/1\r\n"), std::string::npos);  // the filled-in "," key, quoted
@@ -232,7 +232,7 @@ TEST_F(dataTreeFixture, WriteAndReadBack) {
     EXPECT_EQ(again->Items[i].IsMod, pyth->Items[i].IsMod);
     EXPECT_EQ(again->Items[i].pitch(), pyth->Items[i].pitch());
   }
-  EXPECT_TRUE(pyth->write("no/such/dir.csv"));
+  EXPECT_TRUE(pyth->write("no/such/dir.csv").failed());
 }
 
 }  // namespace

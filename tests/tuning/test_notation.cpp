@@ -13,7 +13,7 @@ namespace {
 
 std::shared_ptr<keymap> load(const std::string& name) {
   auto [km, err] = newKeymap(name);
-  EXPECT_FALSE(err) << err.text;
+  EXPECT_TRUE(err.ok()) << err.text;
   return km;
 }
 

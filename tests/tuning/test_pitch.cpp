@@ -11,7 +11,7 @@ namespace {
 pitchSrc parsed(const std::string& text) {
   auto p = parsePitch(text, nullptr);
   EXPECT_TRUE(p.ok()) << text << ": " << p.err().text;
-  return p ? **p : pitchSrc{};
+  return p.ok() ? **p : pitchSrc{};
 }
 
 TEST(PitchSyntax, Forms) {

@@ -14,7 +14,7 @@ namespace {
 std::shared_ptr<keymap> imported(const std::string& text) {
   auto km = keymapFromScl(text, "t");
   EXPECT_TRUE(km.ok()) << km.err().text;
-  return km ? *km : newEmptyKeymap("failed");
+  return km.ok() ? *km : newEmptyKeymap("failed");
 }
 
 TEST(Scala, NotePitches) {

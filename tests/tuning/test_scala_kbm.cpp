@@ -20,7 +20,7 @@ const char* const twelveEdo = "12edo\n12\n100.\n200.\n300.\n400.\n500.\n600.\n70
 std::shared_ptr<keymap> withMapping(const char* scl, const std::string& kbm) {
   auto km = keymapFromScl(scl, "t", kbm);
   EXPECT_TRUE(km.ok()) << km.err().text;
-  return km ? *km : newEmptyKeymap("failed");
+  return km.ok() ? *km : newEmptyKeymap("failed");
 }
 
 std::string header(int size, int first, int last, int middle, int ref, double hz, int octave) {
@@ -47,7 +47,7 @@ TEST(ScalaKbm, HandWorkedMapping) {
   EXPECT_EQ(km->find("Y")->pitch(), ratioPitch(2, 1));
   // Unmapped rows are written "x" and read back as such.
   auto again = keymapFromRecords("t", *parseCSV(km->String()));
-  EXPECT_FALSE(again.second) << again.second.text;
+  EXPECT_TRUE(again.second.ok()) << again.second.text;
   for (int k = 0; k < 128; k++) {
     if (std::isnan(m[k])) EXPECT_TRUE(std::isnan(again.first->midimap[k])) << k;
     else EXPECT_NEAR(again.first->midimap[k], m[k], 1e-6) << k;
@@ -214,7 +214,7 @@ TEST(ScalaKbm, BuiltInKeymapsRoundTrip) {
   for (const char* name : {"12edo-trad.csv", "hexany1357.csv", "magic19.csv", "pythcomma.csv", "diamond7.csv"}) {
     SCOPED_TRACE(name);
     auto [km, err] = newKeymap(name);
-    ASSERT_FALSE(err) << err.text;
+    ASSERT_TRUE(err.ok()) << err.text;
     auto files = exportScala(*km);
     auto back = keymapFromScl(files.scl, "s", files.kbm);
     ASSERT_TRUE(back.ok()) << back.err().text << "\n" << files.scl << files.kbm;

@@ -11,7 +11,7 @@ namespace {
 
 TEST(TuningChart, PitchesOfOnePeriodWithKeysNamesAndCents) {
   auto [km, err] = newKeymap("12edo-trad.csv");
-  ASSERT_FALSE(err);
+  ASSERT_TRUE(err.ok());
   tuningChart c = newTuningChart(*km);
   EXPECT_EQ(c.name, "12edo-trad");
   EXPECT_DOUBLE_EQ(c.periodCents, 1200);
