@@ -78,9 +78,10 @@ def test(args, display):
         assert 0.23 < median < 0.27, steps
         print("key: %.2f cents above C4; onset intervals (s): %s" % (cents, " ".join("%.4f" % x for x in steps)))
         if os.environ.get("ORELUNE_SANITIZE") != "thread":
-            # The disk driver's thread, stalled on a loaded machine, loses a few milliseconds
-            # of the file now and then; frame-exact placement is the unit tests' to show.
-            assert all(abs(s - median) < 0.012 for s in steps), "intervals (s): %s" % steps
+            # The disk driver's thread, stalled on a loaded machine, loses tens of milliseconds
+            # of the file now and then (25 ms seen on a busy CI run); frame-exact placement is
+            # the unit tests' to show. A note a step early or late is still caught.
+            assert all(abs(s - median) < 0.06 for s in steps), "intervals (s): %s" % steps
     finally:
         work.remove()
 
