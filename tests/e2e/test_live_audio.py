@@ -55,7 +55,8 @@ def test(args, display):
         time.sleep(3.0)
         display.xdotool("key", "F8")
         time.sleep(0.5)
-        assert prog.close() == 0
+        status = prog.close()
+        assert status == 0, "exit status %s: %s" % (status, prog.stderr()[-3000:])
     finally:
         prog.kill()
 
