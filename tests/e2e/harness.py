@@ -43,8 +43,11 @@ class Display:
 
     def __init__(self, width=1600, height=900):
         read_fd, write_fd = os.pipe()
+        # -noreset: an X server resets when its last client leaves, and refuses connections
+        # meanwhile; a program starting just after a short-lived xdotool would then find no display.
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_fd,), stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         os.close(write_fd)
         number = b""
