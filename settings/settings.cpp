@@ -18,6 +18,8 @@ struct colorField {
 };
 struct intField {
   int64_t settings::*member;
+  // Values outside these bounds cannot work (a 5000-point font, a window 0 pixels wide).
+  int64_t lowest = INT64_MIN, highest = INT64_MAX;
 };
 struct textField {
   std::string settings::*member;
@@ -34,6 +36,7 @@ struct fieldInfo {
 const std::vector<fieldInfo>& fields() {
   static const std::vector<fieldInfo> table = {
       {"AudioBufferFrames", intField{&settings::AudioBufferFrames}},
+      {"AutosaveSeconds", intField{&settings::AutosaveSeconds, 0, 86400}},
       {"ColorBeat", colorField{&settings::ColorBeat}},
       {"ColorBg1", colorField{&settings::ColorBg1}},
       {"ColorBg2", colorField{&settings::ColorBg2}},
@@ -43,29 +46,31 @@ const std::vector<fieldInfo>& fields() {
       {"DefaultKeymap", textField{&settings::DefaultKeymap}},
       {"PercussionKeymap", textField{&settings::PercussionKeymap}},
       {"Font", textField{&settings::Font}},
-      {"FontSize", intField{&settings::FontSize}},
+      {"FontSize", intField{&settings::FontSize, 4, 200}},
       {"MessageDuration", intField{&settings::MessageDuration}},
       {"MidiInPortNumber", intField{&settings::MidiInPortNumber}},
       {"MidiInputChannels", textField{&settings::MidiInputChannels}},
       {"MidiOutPortNumber", textField{&settings::MidiOutPortNumber}},
       {"MidiOutTuning", textField{&settings::MidiOutTuning}},
       {"OffDivisionAlpha", intField{&settings::OffDivisionAlpha}},
-      {"PitchBendSemitones", intField{&settings::PitchBendSemitones}},
+      {"PitchBendSemitones", intField{&settings::PitchBendSemitones, 1, 127}},
       {"ShiftScrollMult", intField{&settings::ShiftScrollMult}},
       {"SoundFont", textField{&settings::SoundFont}},
       {"SynthGain", numberField{&settings::SynthGain}},
       {"UndoBufferSize", intField{&settings::UndoBufferSize}},
-      {"WindowHeight", intField{&settings::WindowHeight}},
-      {"WindowWidth", intField{&settings::WindowWidth}},
+      {"WindowHeight", intField{&settings::WindowHeight, 100, 16384}},
+      {"WindowWidth", intField{&settings::WindowWidth, 100, 16384}},
   };
   return table;
 }
 
-// Sets the field from the text; false when the text does not convert.
-bool setField(settings& s, const fieldInfo& info, const std::string& value) {
+// Sets the field from the text; false when the text does not convert or lies
+// outside the field's range, which is then named in outOfRange.
+bool setField(settings& s, const fieldInfo& info, const std::string& value, std::string& outOfRange) {
   struct visitor {
     settings& s;
     const std::string& value;
+    std::string& outOfRange;
     bool operator()(colorField f) const {
       if (value.empty()) return false;
       // The first character (written "#") is dropped whatever it is.
@@ -79,6 +84,10 @@ bool setField(settings& s, const fieldInfo& info, const std::string& value) {
     bool operator()(intField f) const {
       auto r = parseInt(value);
       if (!r.ok()) return false;
+      if (r.value < f.lowest || r.value > f.highest) {
+        outOfRange = strprintf("[%lld, %lld]", static_cast<long long>(f.lowest), static_cast<long long>(f.highest));
+        return false;
+      }
       s.*f.member = r.value;
       return true;
     }
@@ -93,7 +102,7 @@ bool setField(settings& s, const fieldInfo& info, const std::string& value) {
       return true;
     }
   };
-  return std::visit(visitor{s, value}, info.field);
+  return std::visit(visitor{s, value, outOfRange}, info.field);
 }
 
 }  // namespace
@@ -101,16 +110,21 @@ bool setField(settings& s, const fieldInfo& info, const std::string& value) {
 void settings::applyRecords(const csvRecords& recs, const warnFunc& warn) {
   for (const auto& record : recs) {
     bool applied = false;
+    std::string range;
     if (record.size() == 2) {
       for (const auto& info : fields()) {
         if (record[0] != info.key) continue;
-        applied = setField(*this, info, record[1]);
+        applied = setField(*this, info, record[1], range);
         break;
       }
     }
-    if (!applied) warn("bad settings record: " + formatList(record));
+    if (!applied) {
+      std::string why = range.empty() ? "" : " (" + record[0] + " must be in range " + range + ")";
+      warn("bad settings record: " + formatList(record) + why);
+      continue;
+    }
     // A word that names no method is warned about like a bad record, and stands for bend.
-    if (applied && record[0] == "MidiOutTuning")
+    if (record[0] == "MidiOutTuning")
       for (const auto& word : splitAll(record[1], ' '))
         if (!word.empty() && word != "bend" && word != "mts") warn("bad settings record: " + formatList({record[0], word}));
   }

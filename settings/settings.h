@@ -21,6 +21,7 @@ struct midiOutChoice {
 
 struct settings {
   int64_t AudioBufferFrames = 0;
+  int64_t AutosaveSeconds = 0;
   uint32_t ColorBeat = 0;
   uint32_t ColorBg1 = 0;
   uint32_t ColorBg2 = 0;

@@ -31,6 +31,21 @@ def main():
         lines = r.stdout.splitlines()
         assert "FontSize, 14" in lines and "ColorBg1, #00000fff" in lines and "WindowWidth, 1280" in lines, lines
         assert r.stderr.splitlines() == ["bad settings record: [WindowWidth 1280 ]"], r.stderr
+
+        # Values that cannot work are refused with their range; the built-in value stays.
+        with open(os.path.join(work, "config", "settings.csv"), "w") as f:
+            f.write("FontSize, 5000\nWindowWidth, 0\nWindowHeight, -720\nFontSize, 0\nAutosaveSeconds, -1\n")
+        r = subprocess.run([args.tool, "settings"], cwd=work, capture_output=True, text=True)
+        lines = r.stdout.splitlines()
+        for kept in ["FontSize, 12", "WindowWidth, 1280", "WindowHeight, 720", "AutosaveSeconds, 60"]:
+            assert kept in lines, lines
+        assert r.stderr.splitlines() == [
+            "bad settings record: [FontSize 5000] (FontSize must be in range [4, 200])",
+            "bad settings record: [WindowWidth 0] (WindowWidth must be in range [100, 16384])",
+            "bad settings record: [WindowHeight -720] (WindowHeight must be in range [100, 16384])",
+            "bad settings record: [FontSize 0] (FontSize must be in range [4, 200])",
+            "bad settings record: [AutosaveSeconds -1] (AutosaveSeconds must be in range [0, 86400])",
+        ], r.stderr
     print("ok")
 
 

@@ -36,6 +36,7 @@ TEST(Settings, BuiltinValues) {
   EXPECT_EQ(s.UndoBufferSize, 10000000);
   EXPECT_EQ(s.WindowWidth, 1280);
   EXPECT_EQ(s.WindowHeight, 720);
+  EXPECT_EQ(s.AutosaveSeconds, 60);
   // The record form round-trips through the dialect in field order.
   settings again;
   again.applyRecords(s.records(), [](const std::string& w) { FAIL() << w; });
