@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/autosave.h"
 #include "app/command_line.h"
 #include "app/audio_export.h"
 #include "app/commands.h"
@@ -24,6 +25,7 @@
 #include "app/session_state.h"
 #include "app/midi_ports.h"
 #include "app/must.h"
+#include "app/termination.h"
 #include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "platform/files.h"
@@ -111,6 +113,7 @@ void loadCommandLineSong(const std::string& path, song& s, patternEditor& ed, pl
     dlg.message(err.text);
     return;
   }
+  session.songFile.opened(s, path);
   statusf("Loaded %s.", path.c_str());
   session.saveFilename = baseName(path);
   session.exportFilename = replaceSuffix(session.saveFilename, ".orel", ".mid");
@@ -124,6 +127,8 @@ int runApp(int argc, char** argv) {
   if (auto status = answerCommandLine(cl)) return *status;
   useDataTree(cl);
 
+  // Before any thread starts, so that every thread inherits the mask.
+  blockTerminationSignals();
   cleanupStack cleanups;
 
   // 1. The dialog exists first, so start-up problems can be shown in it.
@@ -145,8 +150,11 @@ int runApp(int argc, char** argv) {
   cleanups.push([&ports] { ports->close(); });
 
   // 5-10. SDL2, window, renderer, SDL2_ttf, font, printer.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGTERM and SIGINT have a watcher of their own
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) must(error(sdlError("SDL_Init")));
   cleanups.push(SDL_Quit);
+  std::optional<terminationWatch> termination(std::in_place);
+  cleanups.push([&termination] { termination.reset(); });
   SDL_Window* window = SDL_CreateWindow("Orelune", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                         static_cast<int>(cfg.WindowWidth), static_cast<int>(cfg.WindowHeight),
                                         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -253,8 +261,17 @@ int runApp(int argc, char** argv) {
       cfg.MessageDuration);
   status.theme = look;
 
+  // An autosave left by an earlier session is kept aside before this one writes one.
+  const std::string autosavePath = joinTreePath({"saves", "autosave.orel"});
+  if (auto note = keepPreviousAutosave(autosavePath, joinTreePath({"saves", "autosave-previous.orel"})))
+    postStatus(*note);
+  autosaver saver(autosavePath);
+  autosaveSchedule schedule{.interval = std::chrono::seconds(cfg.AutosaveSeconds)};
+
   // 20. The song named on the command line.
+  session.songFile.opened(sng, "");
   if (cl.songPath) loadCommandLineSong(*cl.songPath, sng, editor, pl, dlg, session);
+  std::string shownTitle;
 
   // 21. The main loop: it waits for events, but no longer than until the next
   // thing it must do (a frame asked for, once a refresh period has passed since
@@ -274,6 +291,8 @@ int runApp(int argc, char** argv) {
   });
   while (session.running) {
     std::optional<loopClock::time_point> until = status.expiry();
+    if (auto due = schedule.nextDue(sng.changes.load(), session.songFile.unsaved(sng)))
+      until = std::min(until.value_or(loopClock::time_point::max()), *due);
     if (frameOwed || redraw || playerRedraw) until = std::min(until.value_or(loopClock::time_point::max()), lastFrame + period);
     SDL_Event e;
     for (bool got = SDL_WaitEventTimeout(&e, waitMilliseconds(until)) != 0; got; got = SDL_PollEvent(&e) != 0) {
@@ -311,7 +330,9 @@ int runApp(int argc, char** argv) {
           if (!dlg.shown) editor.mouseWheel(e);
           break;
         case SDL_QUIT:
-          session.running = false;
+          // Closing the window asks before unsaved changes are lost; a SIGTERM does not.
+          if (termination->requested()) session.running = false;
+          else askBeforeDiscarding(dlg, session.songFile, sng, [&session] { session.running = false; });
           break;
         default:
           break;
@@ -388,8 +409,16 @@ int runApp(int argc, char** argv) {
       status.pollExpiry(loopClock::now(), redraw.asked);
       if (redraw.take()) frameOwed = wholeOwed = true;
     }
+    if (std::string title = windowTitle(session.songFile, sng); title != shownTitle) {
+      SDL_SetWindowTitle(window, title.c_str());
+      shownTitle = std::move(title);
+    }
+    autosaveIfDue(saver, schedule, sng, session.songFile);
   }
 
+  // A song without unsaved changes needs no autosave; after a SIGTERM it holds them.
+  if (!session.songFile.unsaved(sng)) saver.remove();
+  else if (termination->requested()) saver.write(copyForAutosave(sng), session.songFile.path);
   cleanups.runAll();
   return 0;
 }

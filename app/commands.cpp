@@ -54,7 +54,8 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
        [&t, pl] {
          if (pl && t.render) dialogExportAudio(t.dlg, t.state, t.sng, *pl, *t.render, t.renderSynth);
        }},
-      {"Quit", false, [&t] { t.state.running = false; }},
+      {"Quit", false,
+       [&t] { askBeforeDiscarding(t.dlg, t.state.songFile, t.sng, [&t] { t.state.running = false; }); }},
   }));
   menus.push_back(makeMenu("Play", {
       {"From start", false, [pl] { sendToPlayer(pl, signalPlayFrom, 0); }},

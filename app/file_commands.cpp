@@ -61,7 +61,9 @@ error loadSongFile(const std::string& path, song& s, patternEditor& ed, player& 
 }
 
 void dialogNew(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p) {
-  d.askYesNo("Create new song? (y/n)", [&ss, &s, &ed, &p] {
+  // With unsaved changes the question that matters is whether to lose them.
+  bool unsaved = ss.songFile.unsaved(s);
+  d.askYesNo(unsaved ? "Discard unsaved changes? (y/n)" : "Create new song? (y/n)", [&ss, &s, &ed, &p] {
     p.stop();
     p.signal.send({.typ = signalResetVirtual});
     auto fresh = newSong(s.Keymap);
@@ -72,16 +74,20 @@ void dialogNew(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& 
     ed.reset();
     ss.saveFilename.clear();
     ss.exportFilename.clear();
+    ss.songFile.opened(s, "");
   });
 }
 
 void dialogOpen(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p) {
-  d.getPath("Load song:", "saves", ".orel", true, [&d, &ss, &s, &ed, &p](const std::string& answer) {
-    std::string name = addSuffixIfMissing(answer, ".orel");
-    if (auto err = loadSongFile(joinTreePath({"saves", name}), s, ed, p, joinPath({"saves", name})); err.failed())
-      return d.message(err.text);
-    ss.saveFilename = name;
-    ss.exportFilename = replaceSuffix(name, ".orel", ".mid");
+  askBeforeDiscarding(d, ss.songFile, s, [&d, &ss, &s, &ed, &p] {
+    d.getPath("Load song:", "saves", ".orel", true, [&d, &ss, &s, &ed, &p](const std::string& answer) {
+      std::string name = addSuffixIfMissing(answer, ".orel");
+      std::string path = joinTreePath({"saves", name});
+      if (auto err = loadSongFile(path, s, ed, p, joinPath({"saves", name})); err.failed()) return d.message(err.text);
+      ss.songFile.opened(s, path);
+      ss.saveFilename = name;
+      ss.exportFilename = replaceSuffix(name, ".orel", ".mid");
+    });
   });
 }
 
@@ -91,9 +97,13 @@ void dialogSaveAs(dialog& d, sessionState& ss, song& s) {
     ss.saveFilename = name;
     if (ss.exportFilename.empty()) ss.exportFilename = replaceSuffix(name, ".orel", ".mid");
     makeTreeDir("saves");
+    // Changes made while the song is encoded (a mode cycled by the player) stay unsaved.
+    uint64_t changes = s.changes.load();
     std::string data;
     if (auto err = s.write(data); err.failed()) return d.message(err.text);
-    if (auto err = writeFileAtomic(joinTreePath({"saves", name}), data); err.failed()) return d.message(err.text);
+    std::string path = joinTreePath({"saves", name});
+    if (auto err = writeFileAtomic(path, data); err.failed()) return d.message(err.text);
+    ss.songFile.saved(changes, path);
     statusf("Wrote %s.", name.c_str());
   });
   presetInput(d, ss.saveFilename);

@@ -29,6 +29,7 @@ void installKeymap(song& s, patternEditor& ed, std::shared_ptr<keymap> k) {
     std::lock_guard lock(s.mu);
     s.Keymap = std::move(k);
     renameNotes(s);
+    s.markChanged();
   }
   ed.updateRefPitchDisplay();
 }

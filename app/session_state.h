@@ -5,6 +5,8 @@
 #include <atomic>
 #include <string>
 
+#include "app/song_file_state.h"
+
 namespace orel {
 
 struct sessionState {
@@ -12,6 +14,8 @@ struct sessionState {
   bool keyjazz = false;             // note entry sounds notes without writing them
   // The names offered by the file commands; empty at start.
   std::string saveFilename, exportFilename;
+  // The file the song belongs to and whether it has unsaved changes.
+  songFileState songFile;
 };
 
 }  // namespace orel

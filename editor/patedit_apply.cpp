@@ -197,6 +197,7 @@ void patternEditor::doEditAction(const editAction& a) {
   if (a.trackShift) applyTrackShift(a.trackShift->min, a.trackShift->max, a.trackShift->offset);
 
   if (a.trackShift || !a.beforeTracks.empty() || !a.afterTracks.empty()) song->renumberTracks();
+  song->markChanged();
 }
 
 }  // namespace orel

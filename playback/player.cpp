@@ -199,6 +199,7 @@ bool player::handleLocked(const playerSignal& s) {
       // A mode read from a file may be any 64-bit number: step without overflowing.
       int64_t m = song.MidiMode.load();
       song.MidiMode.store(m < 0 ? (m + 1) % midiModeCount : (m % midiModeCount + 1) % midiModeCount);
+      song.markChanged();
       playerSignal on, bend;
       on.typ = signalSystemOn;
       bend.typ = signalBendRPN;

@@ -68,6 +68,7 @@ void song::replaceContents(song&& other) {
   Tracks = std::move(other.Tracks);
   Keymap = std::move(other.Keymap);
   MidiMode.store(other.MidiMode.load());
+  markChanged();
 }
 
 void song::renumberTracks() {

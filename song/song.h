@@ -98,6 +98,11 @@ struct song {
   // Guards tracks, events, keymap and mode between the editor and the player.
   mutable std::mutex mu;
 
+  // Counts the changes of what a song file stores (call markChanged), so the
+  // window can tell whether the song changed since it was opened or saved.
+  std::atomic<uint64_t> changes{0};
+  void markChanged() { changes.fetch_add(1); }
+
   song() = default;
   song(const song&) = delete;
   song& operator=(const song&) = delete;

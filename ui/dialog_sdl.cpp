@@ -38,6 +38,8 @@ bool isModifierKey(SDL_Keycode k) {
 
 void dialog::keyboardEvent(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN) return;
+  // A key held since before the question (Ctrl+N that asked it) must not answer it.
+  if (mode == yesNoMode && e.key.repeat) return;
   SDL_Keycode sym = e.key.keysym.sym;
   if (mode == chartMode) {
     if (!isModifierKey(sym)) close();  // any key, but a modifier alone, closes the picture

@@ -94,12 +94,19 @@ TEST_F(FileCommands, OpenTakesTheBestCompletionAndFailsSafely) {
 
   auto fresh = newSong(s->Keymap);
   s->replaceContents(std::move(*fresh));
+  dialogOpen(d, ss, *s, ed, *p);  // the song changed: Open asks first
+  EXPECT_EQ(d.prompt.front(), "Discard unsaved changes? (y/n)");
+  d.keyPressed('n', false);
+  EXPECT_FALSE(d.shown);
   dialogOpen(d, ss, *s, ed, *p);
+  d.keyPressed('y', false);
   answer("tak");
   EXPECT_FALSE(d.shown) << shownMessage();
   ASSERT_EQ(s->Tracks[0]->Events.size(), 1u);
   EXPECT_EQ(ss.saveFilename.substr(0, 4), "take");
   EXPECT_EQ(ss.exportFilename, ss.saveFilename.substr(0, 5) + ".mid");
+  EXPECT_FALSE(ss.songFile.unsaved(*s));
+  EXPECT_EQ(ss.songFile.path, "saves/" + ss.saveFilename);
 
   std::string before = ss.saveFilename;
   dialogOpen(d, ss, *s, ed, *p);
@@ -117,7 +124,7 @@ TEST_F(FileCommands, NewAsksFirst) {
   addNote();
   ss.saveFilename = "a.orel";
   dialogNew(d, ss, *s, ed, *p);
-  EXPECT_EQ(d.prompt.front(), "Create new song? (y/n)");
+  EXPECT_EQ(d.prompt.front(), "Discard unsaved changes? (y/n)");  // the note is unsaved
   d.keyPressed(keyEscape, false);
   EXPECT_EQ(s->Tracks[0]->Events.size(), 1u);
   dialogNew(d, ss, *s, ed, *p);
@@ -127,6 +134,9 @@ TEST_F(FileCommands, NewAsksFirst) {
   EXPECT_EQ(s->Keymap->Name, "12edo-trad");  // the keymap stays
   EXPECT_EQ(ed.history.index(), -1);
   EXPECT_TRUE(ss.saveFilename.empty());
+  EXPECT_FALSE(ss.songFile.unsaved(*s));
+  dialogNew(d, ss, *s, ed, *p);
+  EXPECT_EQ(d.prompt.front(), "Create new song? (y/n)");
 }
 
 TEST_F(FileCommands, ExportWritesIntoExports) {

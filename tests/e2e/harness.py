@@ -181,8 +181,16 @@ class Program:
         self.window = None
 
     def find_windows(self, title="Orelune"):
-        r = self.display.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False)
+        """The visible windows whose title ends with the title ("*take1.orel - Orelune")."""
+        r = self.display.xdotool("search", "--onlyvisible", "--name", f"{title}$", check=False)
         return [int(w) for w in r.stdout.split()]
+
+    def title(self):
+        return self.display.xdotool("getwindowname", str(self.window), check=False).stdout.strip()
+
+    def unsaved(self):
+        """The title marks a song with unsaved changes."""
+        return self.title().startswith("*")
 
     def wait_for_window(self, title="Orelune", timeout=60, focus=True):
         """The program's visible window, once its id has stayed the same for a moment
@@ -212,9 +220,15 @@ class Program:
     def alive(self):
         return self.proc.poll() is None
 
-    def close(self, timeout=30):
+    def close(self, timeout=30, discard=True):
+        """Closes the window as a user does; with unsaved changes the program asks
+        first, and the answer is yes unless discard is false."""
+        ask = self.window is not None and self.unsaved()
         for window in self.find_windows() or [self.window]:
             send_close_request(self.display.name, window)
+        if ask and discard:
+            time.sleep(0.5)
+            self.display.xdotool("key", "y")
         try:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:

@@ -17,7 +17,7 @@ def missing_font(args, display):
         with open(work.file("error.txt")) as f:
             assert f.read() == err, "error.txt differs from standard error"
         assert oct(os.stat(work.file("error.txt")).st_mode & 0o777) == "0o644"
-        r = display.xdotool("search", "--name", "^Orelune$", check=False)
+        r = display.xdotool("search", "--name", "Orelune$", check=False)
         assert not r.stdout.strip(), "a window is left behind"
     finally:
         prog.kill()
