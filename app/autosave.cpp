@@ -155,7 +155,12 @@ void autosaver::run() {
 void autosaveIfDue(autosaver& saver, autosaveSchedule& schedule, const song& s, const songFileState& file) {
   auto now = autosaveSchedule::clock::now();
   uint64_t changes = s.changes.load();  // before the copy: a change meanwhile is saved next time
-  if (!schedule.due(now, changes, file.unsaved(s)) || saver.busy()) return;
+  if (!schedule.due(now, changes, file.unsaved(s))) return;
+  if (saver.busy()) {
+    // The last copy is still being written: try again in a second, not at every pass.
+    schedule.last = now - schedule.interval + std::chrono::seconds(1);
+    return;
+  }
   saver.write(copyForAutosave(s), file.path);
   schedule.handedOver(now, changes);
 }

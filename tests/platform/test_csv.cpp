@@ -69,7 +69,7 @@ TEST(Csv, WritesWhatItReads) {
 TEST(Csv, ReadsBuiltinAndDiskFiles) {
   auto builtin = readCSV("config/settings.csv", true);
   ASSERT_TRUE(builtin.ok());
-  EXPECT_EQ(builtin->size(), 24u);
+  EXPECT_EQ(builtin->size(), 25u);
   EXPECT_FALSE(readCSV("config/nothing.csv", true).ok());
 
   std::string dir = testing::makeTempDir();
