@@ -48,6 +48,8 @@ def test(args, display):
         # The song opened through the dialog, then played from its start.
         display.xdotool("key", "ctrl+o")
         time.sleep(0.5)
+        display.xdotool("key", "y")  # the held key wrote a note, which Open asks to discard
+        time.sleep(0.5)
         display.xdotool("type", "--delay", "60", "notes")
         display.xdotool("key", "Return")
         time.sleep(1.0)
