@@ -249,6 +249,16 @@ class Program:
             self.proc.wait()
 
 
+def wait_for(predicate, what, timeout=30):
+    """Polls until predicate() holds; fails the test naming what it waited for."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if predicate():
+            return
+        time.sleep(0.1)
+    raise AssertionError("timed out waiting for " + what)
+
+
 def screenshot_rgb(display, window):
     """The window's pixels as (width, height, bytes of RGB triples)."""
     geometry = display.xdotool("getwindowgeometry", "--shell", str(window)).stdout

@@ -12,15 +12,6 @@ import zlib
 import harness
 
 
-def wait_for(predicate, what, timeout=30):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if predicate():
-            return
-        time.sleep(0.1)
-    raise AssertionError("timed out waiting for " + what)
-
-
 def long_song(path):
     """Notes of a minute each on two tracks, so something sounds when the server goes."""
     events = [{"Tick": 0, "Type": 1, "FloatData": 60, "ByteData1": 100},
@@ -39,7 +30,7 @@ def one_run(args, display, how, playing):
     work = harness.Workdir(args.source)
     prog = None
     try:
-        wait_for(lambda: "e2e-gone-monitor:input" in subprocess.run(
+        harness.wait_for(lambda: "e2e-gone-monitor:input" in subprocess.run(
             ["jack_lsp"], env=display.jack.env, capture_output=True, text=True).stdout, "the monitor")
         os.makedirs(work.file("saves"), exist_ok=True)
         long_song(work.file("saves", "long.orel"))

@@ -52,15 +52,6 @@ class Monitor:
         os.remove(self.path)
 
 
-def wait_for(predicate, what, timeout=30):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if predicate():
-            return
-        time.sleep(0.1)
-    raise AssertionError("timed out waiting for " + what)
-
-
 def test(args, display):
     monitor = Monitor(display)
     work = harness.Workdir(args.source)
@@ -71,7 +62,7 @@ def test(args, display):
     prog = harness.Program(args.program, display, work)
     try:
         prog.wait_for_window()
-        wait_for(lambda: len(monitor.messages()) > 1, "the start-up messages")
+        harness.wait_for(lambda: len(monitor.messages()) > 1, "the start-up messages")
         first = monitor.messages()[0]
         assert first == [0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7], "first message: %s" % first
 
@@ -83,7 +74,7 @@ def test(args, display):
         def note_messages():
             return [m for m in monitor.messages() if m[0] & 0xF0 in (0x80, 0x90)]
 
-        wait_for(lambda: len(note_messages()) >= 2, "the note and its end")
+        harness.wait_for(lambda: len(note_messages()) >= 2, "the note and its end")
         msgs = monitor.messages()
         on = next(i for i, m in enumerate(msgs) if m[0] & 0xF0 == 0x90 and m[2] > 0)
         channel = msgs[on][0] & 0x0F

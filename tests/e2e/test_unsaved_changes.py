@@ -27,17 +27,8 @@ def notes(song):
     return [e for t in song["Tracks"] for e in (t["Events"] or []) if e["Type"] == 1]
 
 
-def wait_until(predicate, what, timeout=20):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if predicate():
-            return
-        time.sleep(0.1)
-    raise AssertionError("timed out waiting for " + what)
-
-
 def expect_title(prog, title):
-    wait_until(lambda: prog.title() == title, f"the title {title!r} (it is {prog.title()!r})", timeout=10)
+    harness.wait_for(lambda: prog.title() == title, f"the title {title!r} (it is {prog.title()!r})", timeout=10)
 
 
 def test(args, display):
@@ -61,7 +52,7 @@ def test(args, display):
         # A note: the title marks the change and the autosave follows within its interval.
         keys(display, "q")
         expect_title(prog, "*New song - Orelune")
-        wait_until(lambda: os.path.exists(autosave) and len(notes(read_song(autosave))) == 1, "the autosave")
+        harness.wait_for(lambda: os.path.exists(autosave) and len(notes(read_song(autosave))) == 1, "the autosave")
         assert read_song(autosave)["AutosaveOf"] == ""
 
         keys(display, "ctrl+s")
