@@ -1,5 +1,7 @@
 #include "integration/jack_support.h"
 
+#include "platform/midi_rtmidi.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -176,6 +178,12 @@ midiRecorder::midiRecorder(const std::string& clientName) : client_(clientName) 
 
 midiRecorder::~midiRecorder() {
   in_->cancelCallback();
+  // A client the server has dropped (a late cycle on a loaded machine) cannot be closed:
+  // RtMidi would crash unregistering its port. Leave it open, as the program does.
+  if (!jackPortAlive(portName())) {
+    (void)in_.release();
+    return;
+  }
   in_->closePort();
   in_.reset();
 }
@@ -220,6 +228,10 @@ midiKeyboard::midiKeyboard(const std::string& clientName) : client_(clientName) 
 }
 
 midiKeyboard::~midiKeyboard() {
+  if (!jackPortAlive(portName())) {
+    (void)out_.release();  // as for the recorder: a dropped client cannot be closed
+    return;
+  }
   out_->closePort();
   out_.reset();
 }
