@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/song_input.h"
 #include "platform/smf_writer.h"
-#include "platform/zlib_stream.h"
 #include "playback/export.h"
 #include "song/song.h"
 
@@ -24,13 +24,7 @@ uint32_t be32(const std::string& s, size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::string input;
-  if (data[0] & 1) {
-    if (orel::zlibCompress(body, input).failed()) abort();
-  } else {
-    input = body;
-  }
+  std::string input = songInput(data, size);
   auto s = orel::newSong();
   if (s->read(input).failed()) return 0;
   std::vector<int> outputs;

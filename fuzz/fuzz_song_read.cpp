@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/zlib_stream.h"
+#include "fuzz/song_input.h"
 #include "song/song.h"
 #include "song/song_file.h"
 #include "tuning/keymap.h"
@@ -24,13 +24,7 @@ std::string snapshot(const orel::song& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::string input;
-  if (data[0] & 1) {
-    if (orel::zlibCompress(body, input).failed()) abort();
-  } else {
-    input = body;
-  }
+  std::string input = songInput(data, size);
 
   auto s = orel::newSong();
   s->Title = "unchanged";
