@@ -13,6 +13,7 @@
 #include "tuning/scala.h"
 #include "tuning/scala_kbm.h"
 #include "tuning/tuning_chart.h"
+#include "ui/completion.h"
 #include "ui/dialog.h"
 
 namespace orel {
@@ -40,6 +41,9 @@ void dialogLoadKeymap(dialog& d, song& s, patternEditor& ed) {
     if (err.failed()) return d.message(err.text);
     installKeymap(s, ed, k);
   });
+  // A fresh data tree has no keymap files; the built-in ones load all the same.
+  addBuiltinTargets(*d.targets, keymapsDirName, ".csv");
+  d.updateCurTargets();
 }
 
 void dialogSaveKeymap(dialog& d, song& s) {
@@ -52,12 +56,35 @@ void dialogSaveKeymap(dialog& d, song& s) {
   d.updateCurTargets();
 }
 
+namespace {
+
+// A name alone is a file of the keymaps directory; anything with a '/' or a
+// leading '~' is a path of the user's, taken against the working directory.
+bool isUserPath(const std::string& answer) { return answer.find('/') != std::string::npos || answer.starts_with('~'); }
+
+std::vector<tabTarget> sclTargets(const std::string& input) {
+  return isUserPath(input) ? typedPathTargets(input, ".scl") : treePathTargets(keymapsDirName, ".scl");
+}
+
+}  // namespace
+
 void dialogImportScala(dialog& d, song& s, patternEditor& ed) {
-  d.getPath("Import Scala scale:", keymapsDirName, ".scl", true, [&d, &s, &ed](const std::string& answer) {
-    auto k = keymapFromSclFile(addSuffixIfMissing(answer, ".scl"));
+  std::string prompt = "Import Scala scale:\nA name is looked up in " + joinTreePath({keymapsDirName}) +
+                       ";\na path (./x.scl, ~/x.scl, /x.scl) is taken from " + workingDirectory() + ".";
+  d.getPath(prompt, keymapsDirName, ".scl", true, [&d, &s, &ed](const std::string& answer) {
+    if (answer.ends_with('/')) {
+      // A directory chosen from the completion is entered, not imported.
+      dialogImportScala(d, s, ed);
+      d.input = answer;
+      return d.updateCurTargets();
+    }
+    std::string name = addSuffixIfMissing(answer, ".scl");
+    auto k = isUserPath(answer) ? keymapFromSclPath(expandHome(name)) : keymapFromSclFile(name);
     if (!k.ok()) return d.message(k.err().text);
     installKeymap(s, ed, *k);
   });
+  d.targetsFor = sclTargets;
+  d.updateCurTargets();
 }
 
 void dialogExportScala(dialog& d, song& s) {

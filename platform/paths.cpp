@@ -199,6 +199,18 @@ error createDataTree(const dataTree& tree) {
   return {};
 }
 
+std::string expandHome(const std::string& path) {
+  if (path != "~" && !path.starts_with("~/")) return path;
+  std::string home = homeDirectory();
+  return home.empty() ? path : home + path.substr(1);
+}
+
+std::string workingDirectory() {
+  std::error_code ec;
+  auto dir = std::filesystem::current_path(ec);
+  return ec ? "." : dir.string();
+}
+
 std::string joinTreePath(const std::vector<std::string>& parts) { return currentDataTree().join(parts); }
 
 std::string joinSharedPath(const std::vector<std::string>& parts) { return currentDataTree().joinShared(parts); }

@@ -71,6 +71,13 @@ std::string joinSharedPath(const std::vector<std::string>& parts);
 // the data-tree path when neither does (so errors name the user's file).
 std::string findTreeFile(const std::vector<std::string>& parts);
 
+// "~" and a leading "~/" stand for the user's home directory ($HOME, else the
+// password database); any other path is returned as it is ("~user" included).
+std::string expandHome(const std::string& path);
+
+// The process's working directory; "." when it cannot be read.
+std::string workingDirectory();
+
 // The name unchanged when it ends with the suffix (ignoring letter case), else name + suffix.
 std::string addSuffixIfMissing(const std::string& name, const std::string& suffix);
 

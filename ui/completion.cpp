@@ -1,11 +1,13 @@
 #include "ui/completion.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <utf8proc.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "platform/embedded.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 
@@ -37,6 +39,34 @@ std::vector<tabTarget> treePathTargets(const std::string& dirName, const std::st
     if (std::none_of(out.begin(), out.end(), [&t](const tabTarget& o) { return o.value == t.value; }))
       out.push_back(std::move(t));
   return out;
+}
+
+std::vector<tabTarget> typedPathTargets(const std::string& typed, const std::string& suffix) {
+  size_t slash = typed.rfind('/');
+  std::string dirPart = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
+  bool hidden = typed.compare(dirPart.size(), 1, ".") == 0;
+  std::string dir = dirPart.empty() ? "." : expandHome(dirPart);
+  std::vector<tabTarget> dirs, files;
+  for (auto& t : pathTargets(dir, "")) {
+    if (t.value.starts_with('.') && !hidden) continue;
+    std::string shown = dirPart + t.value;
+    struct stat st {};
+    // Links are followed: a link to a directory is entered like one.
+    if (::stat((dir + "/" + t.value).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) dirs.push_back({shown + "/", shown + "/"});
+    else if (t.value.ends_with(suffix)) files.push_back({shown, shown});
+  }
+  auto byName = [](const tabTarget& a, const tabTarget& b) { return a.display < b.display; };
+  std::sort(dirs.begin(), dirs.end(), byName);
+  std::sort(files.begin(), files.end(), byName);
+  dirs.insert(dirs.end(), files.begin(), files.end());
+  return dirs;
+}
+
+void addBuiltinTargets(std::vector<tabTarget>& targets, const std::string& dirName, const std::string& suffix) {
+  for (auto& name : builtinDirEntries(dirName))
+    if (name.ends_with(suffix) &&
+        std::none_of(targets.begin(), targets.end(), [&name](const tabTarget& t) { return t.value == name; }))
+      targets.push_back({name + " (built-in)", name});
 }
 
 namespace {

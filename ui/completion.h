@@ -16,6 +16,16 @@ std::vector<tabTarget> pathTargets(const std::string& dir, const std::string& su
 // defaults' names that it does not already have.
 std::vector<tabTarget> treePathTargets(const std::string& dirName, const std::string& suffix);
 
+// The entries of the directory a typed path is in (the text up to its last '/',
+// "~" standing for the home directory), written as typed: its subdirectories
+// with a '/' after them, then its names that end with the suffix, each group by
+// name. Hidden names only when the typed last element starts with '.'.
+std::vector<tabTarget> typedPathTargets(const std::string& typed, const std::string& suffix);
+
+// Adds the program's built-in files of a data-tree directory that end with the
+// suffix and that no entry already names, shown as "NAME (built-in)".
+void addBuiltinTargets(std::vector<tabTarget>& targets, const std::string& dirName, const std::string& suffix);
+
 // The entries matching the input, best first: exact, prefix, contained, then by
 // the starts of consecutive words; case is ignored.
 std::vector<tabTarget> matchTargets(const std::vector<tabTarget>& targets, const std::string& input);

@@ -31,6 +31,7 @@ void dialog::open(const std::string& text, int fieldSize, std::function<void(con
   rejectEmpty = false;
   targets.reset();
   curTargets.clear();
+  targetsFor = nullptr;
   keySig.reset();
   chart.reset();
   // Until the main loop's next pass, so that the key which opened it (also one

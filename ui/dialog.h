@@ -55,6 +55,9 @@ struct dialog {
   bool rejectEmpty = false;
   std::optional<std::vector<tabTarget>> targets;  // the completion list, if the prompt has one
   std::vector<tabTarget> curTargets;              // the entries matching the input, best first
+  // When set, the completion list depends on the input (a path's directory) and is
+  // made afresh from it before each match.
+  std::function<std::vector<tabTarget>(const std::string&)> targetsFor;
   std::optional<keySigEditor> keySig;             // key-signature mode only
   std::optional<tuningChart> chart;               // chart mode only: the panel of "Show tuning"
   orel::theme theme;
@@ -66,7 +69,10 @@ struct dialog {
     if (err.failed()) message(err.text);
   }
 
-  void updateCurTargets() { curTargets = targets ? matchTargets(*targets, input) : std::vector<tabTarget>{}; }
+  void updateCurTargets() {
+    if (targetsFor) targets = targetsFor(input);
+    curTargets = targets ? matchTargets(*targets, input) : std::vector<tabTarget>{};
+  }
 
   // Typed readers: each checks the confirmed input and shows its own error message.
   void getInt(const std::string& prompt, int64_t lowest, int64_t highest, std::function<void(int64_t)> onValue);

@@ -48,15 +48,76 @@ TEST_F(KeymapCommands, LoadTakesTheBestCompletionOrTheTypedName) {
   EXPECT_FALSE(d.shown);
   EXPECT_EQ(s->Keymap->Name, "12edo-trad");
 
+  // The built-in keymaps are offered after the files on disk, marked where no file
+  // overrides them; choosing one loads it by its name without the mark.
   dialogLoadKeymap(d, *s, ed);
-  ASSERT_EQ(d.curTargets.size(), 1u);  // only files on disk are offered
-  answer("yaza");                       // a built-in keymap loads by its typed name
+  ASSERT_EQ(d.curTargets.size(), 9u);
+  EXPECT_EQ(d.curTargets[0].display, "12edo-trad.csv");
+  for (size_t i = 1; i < d.curTargets.size(); i++)
+    EXPECT_EQ(d.curTargets[i].display, d.curTargets[i].value + " (built-in)");
+  d.input = "yaz";
+  d.updateCurTargets();
+  d.keyPressed('\t', false);
+  EXPECT_EQ(d.input, "yaza.csv (built-in)");
+  answer(d.input);
   EXPECT_EQ(s->Keymap->Name, "yaza");
+  EXPECT_EQ(shownMessage(), "");
 
   dialogLoadKeymap(d, *s, ed);
   answer("nothing");
   EXPECT_NE(shownMessage().find("nothing.csv"), std::string::npos) << shownMessage();
   EXPECT_EQ(s->Keymap->Name, "yaza");
+}
+
+// A name alone is a file of config/keymaps; a path with '/' or '~' is the user's,
+// from the working directory, and its directories are completed.
+TEST_F(KeymapCommands, ImportScalaTakesNamesFromTheKeymapsAndPathsFromTheWorkingDirectory) {
+  auto scale = [](const std::string& path, const std::string& note) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "! x\n" << note << "\n1\n" << note << "\n";
+  };
+  scale(dir + "/config/keymaps/inkeymaps.scl", "2/1");
+  scale(dir + "/mine/fifths.scl", "3/2");
+  scale(dir + "/home/tritave.scl", "3/1");
+  std::filesystem::create_directories(dir + "/mine/deeper");
+  const char* oldHome = std::getenv("HOME");
+  std::string savedHome = oldHome ? oldHome : "";
+  ::setenv("HOME", (dir + "/home").c_str(), 1);
+
+  dialogImportScala(d, *s, ed);
+  EXPECT_EQ(d.prompt.at(1), "A name is looked up in config/keymaps;");
+  EXPECT_EQ(d.prompt.at(2), "a path (./x.scl, ~/x.scl, /x.scl) is taken from " + dir + ".");
+  answer("inkey");
+  EXPECT_EQ(s->Keymap->Name, "inkeymaps");
+
+  dialogImportScala(d, *s, ed);
+  d.input = "mine/";
+  d.updateCurTargets();
+  std::vector<std::string> shown;
+  for (const auto& t : d.curTargets) shown.push_back(t.display);
+  EXPECT_EQ(shown, (std::vector<std::string>{"mine/deeper/", "mine/fifths.scl"}));
+  answer("mine/fif");
+  EXPECT_EQ(s->Keymap->Name, "fifths");
+
+  // Choosing a directory enters it.
+  dialogImportScala(d, *s, ed);
+  answer("./mine/dee");
+  EXPECT_TRUE(d.shown);
+  EXPECT_EQ(d.input, "./mine/deeper/");
+  EXPECT_TRUE(d.curTargets.empty());
+
+  for (const std::string& typed : {std::string("~/tritave"), dir + "/home/tritave.scl"}) {
+    s->Keymap = newEmptyKeymap("none");
+    dialogImportScala(d, *s, ed);
+    answer(typed);
+    EXPECT_EQ(s->Keymap->Name, "tritave") << typed;
+  }
+  // A name alone is not looked for in the working directory.
+  dialogImportScala(d, *s, ed);
+  answer("fifths");
+  EXPECT_NE(shownMessage().find("config/keymaps/fifths.scl"), std::string::npos) << shownMessage();
+  if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+  else ::unsetenv("HOME");
 }
 
 TEST_F(KeymapCommands, RemapRenamesTheKeymapAndItsNotes) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "song/song.h"
@@ -54,6 +55,34 @@ TEST(Completion, PathTargets) {
   EXPECT_EQ(displays(pathTargets(dir, ".csv")), std::vector<std::string>{"a.csv"});
   EXPECT_EQ(pathTargets(dir, "").size(), 3u);
   EXPECT_TRUE(pathTargets(dir + "/missing", ".csv").empty());
+}
+
+TEST(Completion, TypedPathTargets) {
+  std::string dir = testing::makeTempDir();
+  std::filesystem::create_directories(dir + "/b-dir");
+  std::filesystem::create_directories(dir + "/.hidden-dir");
+  std::filesystem::create_directory_symlink(dir + "/b-dir", dir + "/a-link");
+  for (const char* name : {"z.scl", "c.scl", "notes.txt", ".h.scl"}) std::ofstream(dir + "/" + name) << "";
+  EXPECT_EQ(displays(typedPathTargets(dir + "/", ".scl")),
+            (std::vector<std::string>{dir + "/a-link/", dir + "/b-dir/", dir + "/c.scl", dir + "/z.scl"}));
+  EXPECT_EQ(displays(typedPathTargets(dir + "/.", ".scl")),
+            (std::vector<std::string>{dir + "/.hidden-dir/", dir + "/a-link/", dir + "/b-dir/", dir + "/.h.scl",
+                                      dir + "/c.scl", dir + "/z.scl"}));
+  EXPECT_TRUE(typedPathTargets(dir + "/missing/x", ".scl").empty());
+}
+
+TEST(Completion, BuiltinTargetsAfterTheFilesThatOverrideThem) {
+  std::vector<tabTarget> t = targetsOf({"yaza.csv", "mine.csv"});
+  addBuiltinTargets(t, "config/keymaps", ".csv");
+  ASSERT_EQ(t.size(), 10u);
+  EXPECT_EQ(t[0].display, "yaza.csv");
+  for (size_t i = 2; i < t.size(); i++) {
+    EXPECT_EQ(t[i].display, t[i].value + " (built-in)");
+    EXPECT_NE(t[i].value, "yaza.csv");
+  }
+  std::vector<tabTarget> none;
+  addBuiltinTargets(none, "config/keymaps", ".scl");
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(Completion, MarimbaInTheProgramNames) {
