@@ -49,6 +49,13 @@ midiWriter* openSynthOutput(midiPorts& ports, const settings& cfg, const message
   return &out.writer();
 }
 
+// A port of the program itself would feed what it plays back into it.
+template <class Port>
+std::string ownPortMessage(const char* direction, int64_t index, const Port& port) {
+  return strprintf("MIDI %s port index %lld is this program's own port (%s); it was not opened.", direction,
+                   static_cast<long long>(index), port.name().c_str());
+}
+
 }  // namespace
 
 result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const messageFunc& message) {
@@ -62,8 +69,10 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
     auto ins = driver.inputs();
     if (ins.failed()) return ins.err();
     int64_t count = static_cast<int64_t>(ins->size());
-    if (cfg.MidiInPortNumber < count) {
-      auto port = (*ins)[static_cast<size_t>(cfg.MidiInPortNumber)];
+    auto port = cfg.MidiInPortNumber < count ? (*ins)[static_cast<size_t>(cfg.MidiInPortNumber)] : nullptr;
+    if (port && port->owner() == portOwner::thisProgram) {
+      message(ownPortMessage("input", cfg.MidiInPortNumber, *port));
+    } else if (port) {
       if (error e = port->open(); e.failed()) return e;
       ports->input = port;
       // RtMidi's thread only decodes and offers; a full queue drops the message.
@@ -106,6 +115,10 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
       continue;
     }
     auto port = (*outs)[static_cast<size_t>(n)];
+    if (port->owner() == portOwner::thisProgram) {
+      message(ownPortMessage("output", n, *port));
+      continue;
+    }
     if (error e = port->open(); e.failed()) return e;
     ports->outPorts.push_back(port);
     auto writer = std::make_unique<portWriter>([port](std::span<const uint8_t> m) { return port->send(m); });
@@ -173,7 +186,8 @@ void showPorts(const messageFunc& message, const result<std::vector<std::shared_
     return;
   }
   std::string text = heading;
-  for (const auto& p : *ports) text += strprintf("\n[%u] %s", p->number(), p->name().c_str());
+  for (const auto& p : *ports)
+    text += strprintf("\n[%u] %s%s", p->number(), p->name().c_str(), ownerMark(p->owner()).c_str());
   if (!lastLine.empty()) text += "\n" + lastLine;
   message(text);
 }

@@ -18,6 +18,8 @@ using clientOpenFn = void* (*)(const char*, int, int*, ...);
 using clientCloseFn = int (*)(void*);
 using framesFn = uint32_t (*)(void*);
 using portByNameFn = void* (*)(void*, const char*);
+using uuidForNameFn = char* (*)(void*, const char*);
+using freeFn = void (*)(void*);
 using messageFn = void (*)(const char*);
 using setMessageFn = void (*)(messageFn);
 
@@ -80,6 +82,33 @@ bool jackPortAlive(const std::string& fullName) {
   }
   ::dlclose(lib);
   return alive;
+}
+
+std::string freeJackClientName() {
+  std::string name = nextClientName(midiApi::jack);
+  void* lib = ::dlopen("libjack.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!lib) lib = ::dlopen("libjack.so.0", RTLD_NOW);
+  if (!lib) return name;
+  auto open = reinterpret_cast<clientOpenFn>(::dlsym(lib, "jack_client_open"));
+  auto close = reinterpret_cast<clientCloseFn>(::dlsym(lib, "jack_client_close"));
+  auto uuidFor = reinterpret_cast<uuidForNameFn>(::dlsym(lib, "jack_get_uuid_for_client_name"));
+  auto release = reinterpret_cast<freeFn>(::dlsym(lib, "jack_free"));
+  if (open && close && uuidFor && release) {
+    silenceJack(lib);
+    int status = 0;
+    if (void* probe = open(nextClientName(midiApi::jack).c_str(), jackNoStartServer, &status)) {
+      // Another program of the same client name numbers its clients the same way.
+      for (int tries = 0; tries < 1000; tries++) {
+        char* uuid = uuidFor(probe, name.c_str());
+        if (!uuid) break;
+        release(uuid);
+        name = nextClientName(midiApi::jack);
+      }
+      close(probe);
+    }
+  }
+  ::dlclose(lib);
+  return name;
 }
 
 }  // namespace orel

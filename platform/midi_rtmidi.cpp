@@ -3,6 +3,7 @@
 #include <rtmidi/RtMidi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -76,10 +77,72 @@ std::string nextClientName(midiApi api) {
   return midiClientName() + "-c" + std::to_string(++clients);
 }
 
+namespace {
+
+// The RtMidi clients of this process's open ports, by name.
+struct clientNames {
+  std::mutex mu;
+  std::vector<std::string> names;
+};
+
+clientNames& openClients() {
+  static clientNames c;
+  return c;
+}
+
+void clientOpened(const std::string& name) {
+  std::lock_guard lock(openClients().mu);
+  openClients().names.push_back(name);
+}
+
+void clientClosed(const std::string& name) {
+  auto& c = openClients();
+  std::lock_guard lock(c.mu);
+  if (auto it = std::find(c.names.begin(), c.names.end(), name); it != c.names.end()) c.names.erase(it);
+}
+
+std::vector<std::string> openClientNames() {
+  std::lock_guard lock(openClients().mu);
+  return openClients().names;
+}
+
+}  // namespace
+
+portOwner ownerOfPort(const std::string& portName, const std::vector<std::string>& ownClients,
+                      const std::string& base) {
+  size_t colon = portName.find(':');
+  if (colon == std::string::npos) return portOwner::other;
+  std::string client = portName.substr(0, colon);
+  if (std::find(ownClients.begin(), ownClients.end(), client) != ownClients.end()) return portOwner::thisProgram;
+  if (!client.starts_with(base)) return portOwner::other;
+  // What may follow the base: "-cN", then JACK's "-NN" for a name that was taken.
+  std::string_view rest = std::string_view(client).substr(base.size());
+  auto digits = [&rest](std::string_view prefix) {
+    if (!rest.starts_with(prefix)) return false;
+    size_t n = prefix.size();
+    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') n++;
+    if (n == prefix.size()) return false;
+    rest.remove_prefix(n);
+    return true;
+  };
+  if (digits("-c")) digits("-");
+  return rest.empty() ? portOwner::orelune : portOwner::other;
+}
+
+std::string ownerMark(portOwner owner) {
+  switch (owner) {
+    case portOwner::thisProgram: return " (this program)";
+    case portOwner::orelune: return " (Orelune)";
+    case portOwner::other: break;
+  }
+  return "";
+}
+
 // ---- input ports ----
 
-midiInPort::midiInPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry)
-    : api_(api), number_(number), name_(std::move(name)), registry_(registry),
+midiInPort::midiInPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry,
+                       portOwner owner)
+    : api_(api), number_(number), name_(std::move(name)), owner_(owner), registry_(registry),
       errors_(std::make_shared<rtErrorLog>()) {}
 
 midiInPort::~midiInPort() { close(); }
@@ -89,6 +152,11 @@ bool midiInPort::isOpen() const {
   return in_ != nullptr;
 }
 
+std::string midiInPort::clientName() const {
+  std::lock_guard lock(mu_);
+  return in_ ? client_ : std::string();
+}
+
 error midiInPort::open() {
   std::lock_guard lock(mu_);
   if (in_) return {};
@@ -96,7 +164,7 @@ error midiInPort::open() {
     return error(strprintf("can't open MIDI in port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
   try {
-    std::string client = nextClientName(api_);
+    std::string client = api_ == midiApi::jack ? freeJackClientName() : nextClientName(api_);
     auto in = std::make_unique<RtMidiIn>(rtApi(api_), client);
     in->setErrorCallback(&rtErrorLog::callback, errors_.get());
     errors_->take();
@@ -106,6 +174,7 @@ error midiInPort::open() {
     in->ignoreTypes(false, false, false);
     in_ = std::move(in);
     client_ = client;
+    clientOpened(client);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
@@ -154,6 +223,7 @@ void midiInPort::close() {
     listening_ = false;
   }
   if (!in) return;
+  clientClosed(client_);
   // Closing stops RtMidi's thread, so the receive function is idle afterwards.
   if (listening) in->cancelCallback();
   if (api_ == midiApi::jack && !jackPortAlive(client_ + ":in")) {
@@ -166,8 +236,9 @@ void midiInPort::close() {
 
 // ---- output ports ----
 
-midiOutPort::midiOutPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry)
-    : api_(api), number_(number), name_(std::move(name)), registry_(registry),
+midiOutPort::midiOutPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry,
+                       portOwner owner)
+    : api_(api), number_(number), name_(std::move(name)), owner_(owner), registry_(registry),
       errors_(std::make_shared<rtErrorLog>()) {}
 
 midiOutPort::~midiOutPort() { close(); }
@@ -177,6 +248,11 @@ bool midiOutPort::isOpen() const {
   return out_ != nullptr;
 }
 
+std::string midiOutPort::clientName() const {
+  std::lock_guard lock(mu_);
+  return out_ ? client_ : std::string();
+}
+
 error midiOutPort::open() {
   std::lock_guard lock(mu_);
   if (out_) return {};
@@ -184,7 +260,7 @@ error midiOutPort::open() {
     return error(strprintf("can't open MIDI out port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
   try {
-    std::string client = nextClientName(api_);
+    std::string client = api_ == midiApi::jack ? freeJackClientName() : nextClientName(api_);
     auto out = std::make_unique<RtMidiOut>(rtApi(api_), client);
     out->setErrorCallback(&rtErrorLog::callback, errors_.get());
     errors_->take();
@@ -193,6 +269,7 @@ error midiOutPort::open() {
     if (!text.empty() || !out->isPortOpen()) return fail(text.empty() ? "the port did not open" : text);
     out_ = std::move(out);
     client_ = client;
+    clientOpened(client);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
@@ -223,6 +300,7 @@ void midiOutPort::close() {
     sent_ = false;
   }
   if (!out) return;
+  clientClosed(client_);
   if (sent && api_ == midiApi::jack) waitForJackCycles();
   if (api_ == midiApi::jack && !jackPortAlive(client_ + ":out")) {
     // Its server is gone: what was still to be sent is given up, and closing would crash.
@@ -263,11 +341,14 @@ result<std::vector<std::shared_ptr<Port>>> listPorts(midiApi api, const std::sha
   // A missing server is only a warning: it leaves no ports, which is not an error here.
   if (auto [text, failed] = errors.take(); failed)
     return error(strprintf("can't get number of %s ports: %s", dir, text.c_str()));
+  std::vector<std::string> own = openClientNames();
+  std::string base = midiClientName();
   std::vector<std::shared_ptr<Port>> ports;
   for (unsigned i = 0; i < count; i++) {
     std::string name = client->getPortName(i);
     errors.take();
-    ports.push_back(std::make_shared<Port>(api, i, std::move(name), registry));
+    portOwner owner = ownerOfPort(name, own, base);
+    ports.push_back(std::make_shared<Port>(api, i, std::move(name), registry, owner));
   }
   return ports;
 }

@@ -36,17 +36,38 @@ std::string nextClientName(midiApi api);
 struct rtErrorLog;
 struct openPortList;
 
+// Whose a listed port is: this process's (the client of one of its open ports, through
+// any driver),
+// another Orelune program's (a client named as Orelune names its clients), or another's.
+enum class portOwner { other, orelune, thisProgram };
+
+// A port name carries its client's name before the first ':' (JACK "client:port",
+// ALSA "client:port 128:0"). ownClients are the clients of this process's open
+// ports; base is midiClientName(), which JACK clients follow with "-cN" (and JACK
+// with "-NN" when a name was taken). Under ALSA every client of ours has the base
+// name, so there any Orelune program's port counts as this program's.
+portOwner ownerOfPort(const std::string& portName, const std::vector<std::string>& ownClients,
+                      const std::string& base);
+
+// The listing's mark of a port: " (this program)", " (Orelune)", or nothing.
+std::string ownerMark(portOwner owner);
+
 // One input port by number. It opens its own RtMidi client on the port.
 class midiInPort : public std::enable_shared_from_this<midiInPort> {
  public:
   using receiveFunc = std::function<void(std::span<const uint8_t>)>;
 
-  midiInPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry);
+  midiInPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry,
+             portOwner owner = portOwner::other);
   ~midiInPort();
 
   unsigned number() const { return number_; }
   const std::string& name() const { return name_; }
+  // Whose the port was when it was listed.
+  portOwner owner() const { return owner_; }
   bool isOpen() const;
+  // The name of the RtMidi client this port opened; empty while closed.
+  std::string clientName() const;
 
   // Opening a port that is open does nothing and succeeds.
   error open();
@@ -62,6 +83,7 @@ class midiInPort : public std::enable_shared_from_this<midiInPort> {
   midiApi api_;
   unsigned number_;
   std::string name_;
+  portOwner owner_;
   std::weak_ptr<openPortList> registry_;
   std::shared_ptr<rtErrorLog> errors_;
   std::unique_ptr<RtMidiIn> in_;
@@ -77,12 +99,17 @@ class midiInPort : public std::enable_shared_from_this<midiInPort> {
 // One output port by number, with its own RtMidi client.
 class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
  public:
-  midiOutPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry);
+  midiOutPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry,
+             portOwner owner = portOwner::other);
   ~midiOutPort();
 
   unsigned number() const { return number_; }
   const std::string& name() const { return name_; }
+  // Whose the port was when it was listed.
+  portOwner owner() const { return owner_; }
   bool isOpen() const;
+  // The name of the RtMidi client this port opened; empty while closed.
+  std::string clientName() const;
 
   // Opening a port that is open does nothing and succeeds. With JACK it returns
   // once the new connection carries messages, so the first one is not lost.
@@ -95,6 +122,7 @@ class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
   midiApi api_;
   unsigned number_;
   std::string name_;
+  portOwner owner_;
   std::weak_ptr<openPortList> registry_;
   std::shared_ptr<rtErrorLog> errors_;
   std::unique_ptr<RtMidiOut> out_;
@@ -135,5 +163,10 @@ void waitForJackCycles();
 // ("client:out"). RtMidi's JACK ports crash when they are closed after their
 // server went away, so a port whose server is gone is left unclosed.
 bool jackPortAlive(const std::string& fullName);
+
+// The next client name (nextClientName) that no client of the running JACK server
+// has: JACK gives a client whose name is taken another one, which RtMidi does not
+// tell, and the program finds its own ports by the names it chose.
+std::string freeJackClientName();
 
 }  // namespace orel

@@ -158,7 +158,10 @@ const registration playReg({"play", "SONG [--out LIST] [--from TICK]",
                             "--from TICK starts at a tick (960 per beat). The command ends when the song "
                             "has played to its end and its sound has died away."});
 const registration portsReg({"ports", "", "list the MIDI input and output ports and the built-in synthesizer",
-                             runPorts});
+                             runPorts,
+                             "The indices are those of MidiInPortNumber and MidiOutPortNumber. The ports of "
+                             "a running Orelune program are marked (Orelune): its input among the outputs, "
+                             "its output among the inputs."});
 
 }  // namespace
 }  // namespace orel::tool

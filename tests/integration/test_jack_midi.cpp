@@ -219,6 +219,54 @@ void playToTheEnd(player& p) {
   t.join();
 }
 
+// The program's own ports are marked in both listings and never opened: an index that
+// names one is a message. Another Orelune program's port is marked too, and opens.
+TEST(JackPorts, OwnPortsAreMarkedAndRefused) {
+  NEED_JACK();
+  midiKeyboard keys(uniqueClientName("keys"));
+  midiRecorder otherProgram(midiClientName() + "-c9000");
+  midiDriver probe(midiApi::jack);
+  int ik = testing::indexOf(portNames(probe.inputs()), keys.portName());
+  auto first = openMidiPorts(portSettings(ik, "-1"), [](const std::string&) {});
+  ASSERT_TRUE(first.ok()) << first.err().text;
+  ASSERT_TRUE((*first)->input);
+  const std::string ownIn = (*first)->input->clientName() + ":in";
+  auto outNames = portNames(probe.outputs());
+  int iOwn = testing::indexOf(outNames, ownIn), iOther = testing::indexOf(outNames, otherProgram.portName());
+  ASSERT_GE(iOwn, 0) << ownIn;
+  ASSERT_GE(iOther, 0);
+  std::string listing;
+  dialogMidiOutputs([&](const std::string& m) { listing = m; }, (*first)->driver.get(), "x.sf2");
+  EXPECT_NE(listing.find(strprintf("\n[%d] %s (this program)\n", iOwn, ownIn.c_str())), std::string::npos) << listing;
+  EXPECT_NE(listing.find(strprintf("\n[%d] %s (Orelune)\n", iOther, otherProgram.portName().c_str())),
+            std::string::npos) << listing;
+
+  std::vector<std::string> messages;
+  auto second = openMidiPorts(portSettings(-1, strprintf("%d %d", iOwn, iOther)),
+                              [&](const std::string& m) { messages.push_back(m); });
+  ASSERT_TRUE(second.ok()) << second.err().text;
+  EXPECT_EQ(messages, std::vector<std::string>{strprintf(
+                          "MIDI output port index %d is this program's own port (%s); it was not opened.", iOwn,
+                          ownIn.c_str())});
+  ASSERT_EQ((*second)->outPorts.size(), 1u);
+  EXPECT_EQ((*second)->outPorts[0]->name(), otherProgram.portName());
+  EXPECT_TRUE(otherProgram.waitFor(1, 2s));
+
+  const std::string ownOut = (*second)->outPorts[0]->clientName() + ":out";
+  int iOwnOut = testing::indexOf(portNames(probe.inputs()), ownOut);
+  ASSERT_GE(iOwnOut, 0) << ownOut;
+  dialogMidiInputs([&](const std::string& m) { listing = m; }, *(*first)->driver);
+  EXPECT_NE(listing.find(strprintf("\n[%d] %s (this program)", iOwnOut, ownOut.c_str())), std::string::npos) << listing;
+  EXPECT_NE(listing.find(strprintf("\n[%d] %s\n", ik, keys.portName().c_str())), std::string::npos) << listing;
+  messages.clear();
+  auto third = openMidiPorts(portSettings(iOwnOut, "-1"), [&](const std::string& m) { messages.push_back(m); });
+  ASSERT_TRUE(third.ok()) << third.err().text;
+  EXPECT_FALSE((*third)->input);
+  EXPECT_EQ(messages, std::vector<std::string>{strprintf(
+                          "MIDI input port index %d is this program's own port (%s); it was not opened.", iOwnOut,
+                          ownOut.c_str())});
+}
+
 TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
   NEED_JACK();
   int seconds = 5;

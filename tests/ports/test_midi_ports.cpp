@@ -131,6 +131,30 @@ TEST_F(noMidiSystem, AnotherSoundFontLoadsAtOnceOrChangesNothing) {
   p.close();
 }
 
+TEST(PortOwner, ByTheClientNameBeforeTheColon) {
+  const std::vector<std::string> own{"Orelune-c2", "Orelune-c5"};
+  const struct {
+    const char* name;
+    portOwner owner;
+  } rows[] = {
+      {"Orelune-c2:in", portOwner::thisProgram},
+      {"Orelune-c5:out", portOwner::thisProgram},
+      {"Orelune-c3:in", portOwner::orelune},       // another window
+      {"Orelune-c2-01:in", portOwner::orelune},    // JACK renamed a taken name
+      {"Orelune:in 129:0", portOwner::orelune},    // ALSA
+      {"Orelune-c:in", portOwner::other},
+      {"Orelune-c2x:in", portOwner::other},
+      {"Orelune Synth:in", portOwner::other},
+      {"fluidsynth:midi_00", portOwner::other},
+      {"Orelune-c2", portOwner::other},            // no port part
+      {"x:Orelune-c2:in", portOwner::other},
+  };
+  for (const auto& r : rows) EXPECT_EQ(ownerOfPort(r.name, own, "Orelune"), r.owner) << r.name;
+  EXPECT_EQ(ownerMark(portOwner::thisProgram), " (this program)");
+  EXPECT_EQ(ownerMark(portOwner::orelune), " (Orelune)");
+  EXPECT_EQ(ownerMark(portOwner::other), "");
+}
+
 TEST(MidiApiChoice, EnvironmentChoosesAndABadValueIsAnError) {
   ::setenv("ORELUNE_MIDI_API", "jack", 1);
   EXPECT_EQ(*chooseMidiApi(), midiApi::jack);
