@@ -72,6 +72,17 @@ class Display:
     def xdotool(self, *args, check=True):
         return subprocess.run(["xdotool", *args], env=self.env, check=check, capture_output=True, text=True)
 
+    def keys(self, *names, pause=0.1):
+        """Presses each key (an xdotool name such as "ctrl+s") and gives the program a moment."""
+        for name in names:
+            self.xdotool("key", "--delay", "40", name)
+            time.sleep(pause)
+
+    def type(self, text, pause=0.2):
+        """Types the text as the user would, a character at a time."""
+        self.xdotool("type", "--delay", "60", text)
+        time.sleep(pause)
+
 
 def send_close_request(display_name, window_id):
     """Sends WM_DELETE_WINDOW, as a window manager does when the user closes a window."""

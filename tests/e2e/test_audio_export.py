@@ -11,12 +11,6 @@ import harness
 MINUTES = 3
 
 
-def keys(display, *names):
-    for name in names:
-        display.xdotool("key", "--delay", "40", name)
-        time.sleep(0.08)
-
-
 def wait_for(condition, timeout, what):
     deadline = time.time() + timeout
     while not condition():
@@ -39,27 +33,27 @@ def test(args, display):
     try:
         prog.wait_for_window()
         time.sleep(0.5)
-        keys(display, "Escape")  # a start-up message, if any, goes
+        display.keys("Escape")  # a start-up message, if any, goes
 
         # The command-line song's export name is offered as tune.wav. Once the render writes
         # its temporary file, F8 cancels it: long before it could end, the temporary file goes.
         exports = lambda: sorted(os.listdir(work.file("exports")))
-        keys(display, "ctrl+w")
+        display.keys("ctrl+w")
         time.sleep(0.3)
-        keys(display, "Return")
+        display.keys("Return")
         wait_for(lambda: len(exports()) == 2, 60, "no temporary file: %s %s" % (exports(), prog.stderr()))
-        keys(display, "F8")
+        display.keys("F8")
         wait_for(lambda: exports() == ["tune.wav"], 3, "the render went on: %s" % exports())
         time.sleep(1)  # the main loop takes the end of the cancelled render in its next pass
         with open(target, "rb") as f:
             assert f.read() == b"the earlier file"
 
         # Again, to the end; a note-off written meanwhile on the second track is not held up.
-        keys(display, "ctrl+w")
+        display.keys("ctrl+w")
         time.sleep(0.3)
-        keys(display, "Return")
+        display.keys("Return")
         time.sleep(0.3)
-        keys(display, "Tab", "grave")
+        display.keys("Tab", "grave")
 
         def finished():
             with open(target, "rb") as f:
@@ -72,9 +66,9 @@ def test(args, display):
             assert MINUTES * 60 < seconds <= MINUTES * 60 + 10, seconds
         assert prog.alive()
 
-        keys(display, "ctrl+s")
+        display.keys("ctrl+s")
         time.sleep(0.3)
-        keys(display, "Return")
+        display.keys("Return")
         wait_for(lambda: _events(args, song, "1"), 30,
                  "the note-off written during the render was not saved")
         assert prog.close() == 0

@@ -8,12 +8,6 @@ import time
 import harness
 
 
-def keys(display, *names):
-    for name in names:
-        display.xdotool("key", "--delay", "40", name)
-        time.sleep(0.08)
-
-
 def test(args, display):
     work = harness.Workdir(args.source)
     prog = harness.Program(args.program, display, work)
@@ -23,12 +17,12 @@ def test(args, display):
         # No start-up message: the built-in synthesizer is the output (Escape would
         # toggle keyjazz here).
         # Q enters C5 at the cursor; Down moves a row; W enters D5; E then Undo.
-        keys(display, "q", "Down", "w", "Down", "e", "ctrl+z")
+        display.keys("q", "Down", "w", "Down", "e", "ctrl+z")
         # Save through the dialog: the shortcut's own key is not typed into it.
-        keys(display, "ctrl+s")
+        display.keys("ctrl+s")
         time.sleep(0.3)
         display.xdotool("type", "--delay", "60", "take1")
-        keys(display, "Return")
+        display.keys("Return")
         saved = work.file("saves", "take1.orel")
         deadline = time.time() + 30
         while not os.path.exists(saved) and time.time() < deadline:

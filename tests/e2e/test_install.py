@@ -11,12 +11,6 @@ import time
 import harness
 
 
-def keys(display, *names):
-    for name in names:
-        display.xdotool("key", "--delay", "40", name)
-        time.sleep(0.08)
-
-
 def run(*cmd, **kw):
     r = subprocess.run(cmd, capture_output=True, text=True, **kw)
     assert r.returncode == 0, f"{cmd}: {r.returncode}\n{r.stdout}\n{r.stderr}"
@@ -64,10 +58,10 @@ def first_start(prefix, work, display):
         for d in ("saves", "exports", "config/keymaps"):
             assert os.path.isdir(os.path.join(tree, d)), d
         time.sleep(0.5)
-        keys(display, "q", "ctrl+s")
+        display.keys("q", "ctrl+s")
         time.sleep(0.3)
         display.xdotool("type", "--delay", "60", "first")
-        keys(display, "Return")
+        display.keys("Return")
         saved = os.path.join(tree, "saves", "first.orel")
         deadline = time.time() + 30
         while not os.path.exists(saved) and time.time() < deadline:

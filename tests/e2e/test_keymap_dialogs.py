@@ -10,17 +10,6 @@ import zlib
 import harness
 
 
-def keys(display, *names):
-    for name in names:
-        display.xdotool("key", "--delay", "40", name)
-        time.sleep(0.15)
-
-
-def type_text(display, text):
-    display.xdotool("type", "--delay", "60", text)
-    time.sleep(0.3)
-
-
 def scale(path, period):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
@@ -29,9 +18,9 @@ def scale(path, period):
 
 def save_and_read_keymap_name(display, prog, work, name):
     """Saves the song as saves/NAME.orel and returns the name of the keymap stored in it."""
-    keys(display, "ctrl+s", "ctrl+BackSpace")
-    type_text(display, name)
-    keys(display, "Return")
+    display.keys("ctrl+s", "ctrl+BackSpace")
+    display.type(name)
+    display.keys("Return")
     path = work.file("saves", name + ".orel")
     harness.wait_for(lambda: os.path.exists(path), "the song " + path + ": " + prog.stderr(), timeout=15)
     with open(path, "rb") as f:
@@ -50,22 +39,22 @@ def test(args, display):
     try:
         prog.wait_for_window()
         time.sleep(0.3)
-        keys(display, "ctrl+k")
-        type_text(display, "meant")
-        keys(display, "Return")
+        display.keys("ctrl+k")
+        display.type("meant")
+        display.keys("Return")
         assert save_and_read_keymap_name(display, prog, work, "builtin") == "meantone"
 
         # A relative path: the completed directory is entered, then the scale in it chosen.
-        keys(display, "ctrl+shift+l")
-        type_text(display, "./scales/su")
-        keys(display, "Return")
-        type_text(display, "fif")
-        keys(display, "Return")
+        display.keys("ctrl+shift+l")
+        display.type("./scales/su")
+        display.keys("Return")
+        display.type("fif")
+        display.keys("Return")
         assert save_and_read_keymap_name(display, prog, work, "relative") == "fifths"
 
-        keys(display, "ctrl+shift+l")
-        type_text(display, "~/trit")
-        keys(display, "Return")
+        display.keys("ctrl+shift+l")
+        display.type("~/trit")
+        display.keys("Return")
         assert save_and_read_keymap_name(display, prog, work, "home") == "tritave"
         assert prog.close() == 0
     finally:

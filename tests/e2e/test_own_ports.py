@@ -4,7 +4,6 @@ open, and orelune-tool ports marks the running program's ports."""
 
 import os
 import subprocess
-import time
 
 import harness
 

@@ -11,17 +11,6 @@ import zlib
 import harness
 
 
-def keys(display, *names):
-    for name in names:
-        display.xdotool("key", "--delay", "40", name)
-        time.sleep(0.1)
-
-
-def type_text(display, text):
-    display.xdotool("type", "--delay", "60", text)
-    time.sleep(0.2)
-
-
 def write_song(path, song):
     with open(path, "wb") as f:
         f.write(zlib.compress((json.dumps(song) + "\n").encode()))
@@ -86,15 +75,15 @@ def test(args, display):
         prog.focus()
         time.sleep(0.3)
         # The GS list of programs: "Orchestra" is a GS variation of String Ensemble 1.
-        keys(display, "alt+p")
-        type_text(display, "ensemble 1 / orch")
-        keys(display, "Return", "Down")
+        display.keys("alt+p")
+        display.type("ensemble 1 / orch")
+        display.keys("Return", "Down")
         # An interval longer than seven characters.
-        keys(display, "alt+n")
-        type_text(display, "1200/1199")
-        keys(display, "Return", "ctrl+s", "ctrl+BackSpace")  # the offered name is gs.orel
-        type_text(display, "out")
-        keys(display, "Return")
+        display.keys("alt+n")
+        display.type("1200/1199")
+        display.keys("Return", "ctrl+s", "ctrl+BackSpace")  # the offered name is gs.orel
+        display.type("out")
+        display.keys("Return")
         saved = work.file("saves", "out.orel")
         wait_for_file(saved, prog)
         events = read_song(saved)["Tracks"][0]["Events"] or []

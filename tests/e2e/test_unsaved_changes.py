@@ -12,12 +12,6 @@ import zlib
 import harness
 
 
-def keys(display, *names):
-    for name in names:
-        display.xdotool("key", "--delay", "40", name)
-        time.sleep(0.15)
-
-
 def read_song(path):
     with open(path, "rb") as f:
         return json.loads(zlib.decompress(f.read()))
@@ -50,16 +44,16 @@ def test(args, display):
             assert f.read() == earlier, "the earlier autosave was not kept aside"
 
         # A note: the title marks the change and the autosave follows within its interval.
-        keys(display, "q")
+        display.keys("q", pause=0.15)
         expect_title(prog, "*New song - Orelune")
         harness.wait_for(lambda: os.path.exists(autosave) and len(notes(read_song(autosave))) == 1, "the autosave")
         assert read_song(autosave)["AutosaveOf"] == ""
 
-        keys(display, "ctrl+s")
+        display.keys("ctrl+s", pause=0.15)
         display.xdotool("type", "--delay", "60", "kept")
-        keys(display, "Return")
+        display.keys("Return", pause=0.15)
         expect_title(prog, "kept.orel - Orelune")
-        keys(display, "Down", "w")
+        display.keys("Down", "w", pause=0.15)
         expect_title(prog, "*kept.orel - Orelune")
 
         # Ctrl+N held past its repeat delay: the repeated N must not answer the
@@ -68,20 +62,20 @@ def test(args, display):
         time.sleep(1.5)
         display.xdotool("keyup", "ctrl+n")
         time.sleep(0.3)
-        keys(display, "y")
+        display.keys("y", pause=0.15)
         expect_title(prog, "New song - Orelune")
 
         # Open asks too; yes leads on to the file name.
-        keys(display, "e", "ctrl+o", "y")
+        display.keys("e", "ctrl+o", "y", pause=0.15)
         display.xdotool("type", "--delay", "60", "kept")
-        keys(display, "Return")
+        display.keys("Return", pause=0.15)
         expect_title(prog, "kept.orel - Orelune")
 
         # Quit and closing the window ask; no keeps the program and the song.
-        keys(display, "Down", "r", "ctrl+q", "n")
+        display.keys("Down", "r", "ctrl+q", "n", pause=0.15)
         harness.send_close_request(display.name, prog.window)
         time.sleep(0.5)
-        keys(display, "n")
+        display.keys("n", pause=0.15)
         time.sleep(0.5)
         assert prog.alive(), "the program quit with unsaved changes"
         expect_title(prog, "*kept.orel - Orelune")
