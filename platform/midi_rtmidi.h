@@ -37,8 +37,8 @@ struct rtErrorLog;
 struct openPortList;
 
 // Whose a listed port is: this process's (the client of one of its open ports, through
-// any driver),
-// another Orelune program's (a client named as Orelune names its clients), or another's.
+// any driver), another Orelune program's (a client named as Orelune names its
+// clients), or anyone else's.
 enum class portOwner { other, orelune, thisProgram };
 
 // A port name carries its client's name before the first ':' (JACK "client:port",
