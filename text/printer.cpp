@@ -92,6 +92,13 @@ error printer::prerenderGlyph(SDL_Renderer* renderer, uint32_t codePoint) {
 }
 
 void printer::drawAlpha(SDL_Renderer* renderer, std::string_view text, int32_t x, int32_t y, uint8_t alpha) {
+  // A text wholly above or below the clip rectangle would draw no pixel: its
+  // geometry is neither built nor sent (a frame redrawn in a few rows skips most).
+  if (SDL_RenderIsClipEnabled(renderer)) {
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(renderer, &clip);
+    if (y >= clip.y + clip.h || y + cell.h <= clip.y) return;
+  }
   vertices_.clear();
   indices_.clear();
   const SDL_Color tint{255, 255, 255, alpha};
