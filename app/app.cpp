@@ -22,10 +22,12 @@
 #include "app/audio_export.h"
 #include "app/commands.h"
 #include "app/file_commands.h"
+#include "app/frames.h"
 #include "app/session_state.h"
 #include "app/midi_ports.h"
 #include "app/must.h"
 #include "app/termination.h"
+#include "app/window_renderer.h"
 #include "editor/note_entry.h"
 #include "editor/patedit.h"
 #include "platform/files.h"
@@ -160,8 +162,9 @@ int runApp(int argc, char** argv) {
                                         SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) must(error(sdlError("SDL_CreateWindow")));
   cleanups.push([window] { SDL_DestroyWindow(window); });
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) must(error(sdlError("SDL_CreateRenderer")));
+  auto madeRenderer = createWindowRenderer(window);
+  must(madeRenderer.err());
+  SDL_Renderer* renderer = *madeRenderer;
   cleanups.push([renderer] { SDL_DestroyRenderer(renderer); });
   if (TTF_Init() != 0) must(error(std::string("TTF_Init: ") + TTF_GetError()));
   cleanups.push(TTF_Quit);
@@ -281,14 +284,8 @@ int runApp(int argc, char** argv) {
   auto lastFrame = loopClock::now() - period;
   bool frameOwed = false, wholeOwed = true;
   int64_t drawnMode = sng.MidiMode.load();
-  // Frames are drawn into a texture kept between them, so that a frame for
-  // which only the play position moved draws again only the rows the old and
-  // the new play band cover. Without render targets every frame is drawn whole.
-  SDL_Texture* canvas = nullptr;
-  int canvasW = 0, canvasH = 0;
-  cleanups.push([&canvas] {
-    if (canvas) SDL_DestroyTexture(canvas);
-  });
+  std::optional<frameKeeper> frames(std::in_place, window, renderer);
+  cleanups.push([&frames] { frames.reset(); });
   while (session.running) {
     std::optional<loopClock::time_point> until = status.expiry();
     if (auto due = schedule.nextDue(sng.changes.load(), session.songFile.unsaved(sng)))
@@ -364,17 +361,8 @@ int runApp(int argc, char** argv) {
       drawnMode = sng.MidiMode.load();
       bool whole = wholeOwed || dlg.shown || bar.shown() || editor.followSong || !editor.hasViewport;
       wholeOwed = false;
-      int outW = 0, outH = 0;
-      SDL_GetRendererOutputSize(renderer, &outW, &outH);
-      if (!canvas || outW != canvasW || outH != canvasH) {
-        if (canvas) SDL_DestroyTexture(canvas);
-        canvas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW, outH);
-        if (canvas) SDL_SetTextureBlendMode(canvas, SDL_BLENDMODE_NONE);
-        canvasW = outW;
-        canvasH = outH;
-        whole = true;
-      }
-      bool onCanvas = canvas && SDL_SetRenderTarget(renderer, canvas) == 0;
+      // A frame not drawn over the last one is drawn whole.
+      if (!frames->begin()) whole = true;
       auto bg = look.bg1;
       SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
       SDL_Rect view;
@@ -382,29 +370,17 @@ int runApp(int argc, char** argv) {
       int32_t menuBarHeight = bar.height(), statusBarHeight = status.rect.h;
       rect grid{0, menuBarHeight, view.w, view.h - menuBarHeight - statusBarHeight};
       const int64_t playPos = pl.lastTick;
-      if (whole || !onCanvas) {
+      if (whole) {
         SDL_RenderClear(renderer);
         editor.draw(renderer, grid, playPos);
         status.draw(prn, renderer, redraw.asked);
         bar.draw(prn, renderer);
         dlg.draw(prn, renderer);
+        frames->showWhole();
       } else {
         // The same frame as a whole one within the rows the band left and reached.
-        for (rect band : {editor.playBandRows(editor.prevPlayPos), editor.playBandRows(playPos)}) {
-          if (band.w <= 0 || band.h <= 0) continue;
-          SDL_Rect clip{band.x, band.y, band.w, band.h};
-          SDL_RenderSetClipRect(renderer, &clip);
-          SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
-          SDL_RenderFillRect(renderer, &clip);
-          editor.draw(renderer, grid, playPos);
-        }
-        SDL_RenderSetClipRect(renderer, nullptr);
+        frames->showRows(redrawPlayBands(renderer, editor, grid, playPos, bg));
       }
-      if (onCanvas) {
-        SDL_SetRenderTarget(renderer, nullptr);
-        SDL_RenderCopy(renderer, canvas, nullptr, nullptr);
-      }
-      SDL_RenderPresent(renderer);
       // A message taken from the status queue in this frame may owe the next one.
       status.pollExpiry(loopClock::now(), redraw.asked);
       if (redraw.take()) frameOwed = wholeOwed = true;

@@ -1,0 +1,55 @@
+#pragma once
+// How frames reach the window. A frame is drawn whole, or, when only the play
+// position moved, only in the rows the play band left and reached, over the
+// last frame kept where it is drawn: with the software renderer the window's
+// own pixels, and only those rows are sent to the screen; with other renderers
+// a texture kept between frames, copied whole to the window. A renderer
+// without render targets draws every frame whole.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "text/theme.h"
+
+namespace orel {
+
+struct patternEditor;
+
+class frameKeeper {
+ public:
+  frameKeeper(SDL_Window* window, SDL_Renderer* renderer);
+  ~frameKeeper();
+  frameKeeper(const frameKeeper&) = delete;
+  frameKeeper& operator=(const frameKeeper&) = delete;
+
+  // Starts a frame, drawn where frames are kept. Returns whether the last frame
+  // is there, so that drawing some rows again makes the new one: not on the
+  // first frame, after a change of size, or where frames cannot be kept.
+  bool begin();
+  // Shows the frame started: all of it.
+  void showWhole();
+  // Shows the frame started, in which only these rows were drawn (begin returned
+  // true); with none, the screen stays as it is.
+  void showRows(std::span<const SDL_Rect> rows);
+
+ private:
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  bool inWindow_ = false;  // the software renderer on the window's pixels, which stay between frames
+  SDL_Texture* canvas_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool kept_ = false;  // the last frame is where this one is drawn
+  bool onCanvas_ = false;
+};
+
+// On a kept frame, draws again the rows the play band left (the editor's last
+// play position) and reached (playPos), as a whole frame cleared to bg draws
+// them, and returns those rows.
+std::vector<SDL_Rect> redrawPlayBands(SDL_Renderer* renderer, patternEditor& editor, rect grid, int64_t playPos,
+                                      rgba bg);
+
+}  // namespace orel
