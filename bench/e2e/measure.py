@@ -1,7 +1,8 @@
 """Measurements of the real program through its window (not run by the tests):
 
   measure.py latency   PROGRAM SONG          key press to changed pixels, playing and not
-  measure.py cpu       PROGRAM SONG          CPU while playing and idle, and the display floor
+  measure.py cpu       PROGRAM SONG [DRIVER] CPU while playing and idle, and the display floor (both
+                                             with SDL render driver DRIVER if named)
   measure.py timing    PROGRAM SONG [taskset CPUS] [nort]   live timing of playback (F5)
   measure.py playercpu TOOL SONG SECONDS     CPU of the player's threads per second of playback
 
@@ -12,6 +13,7 @@ import os
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 import session
@@ -34,7 +36,9 @@ def thread_cpu(pid):
         except OSError:
             continue
         f = st[st.rindex(")") + 2:].split()
-        out[t] = (st[st.index("(") + 1:st.rindex(")")], (int(f[11]) + int(f[12])) / os.sysconf("SC_CLK_TCK"))
+        # The main thread apart from the unnamed threads of libraries (JACK's client thread).
+        name = "main" if t == str(pid) else st[st.index("(") + 1:st.rindex(")")]
+        out[t] = (name, (int(f[11]) + int(f[12])) / os.sysconf("SC_CLK_TCK"))
     return out
 
 
@@ -53,12 +57,22 @@ def cpu_over(pid, seconds):
     return by, sum(by.values())
 
 
-def presents_per_second(pid, seconds):
-    """SDL_RenderPresent calls a second, counted by a uprobe (perf probe must have made it)."""
-    r = subprocess.run(["perf", "stat", "-x,", "-e", "probe_libSDL2:SDL_RenderPresent", "-p", str(pid), "--",
-                        "sleep", str(seconds)], capture_output=True, text=True)
+SDL = "/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0"
+FRAME_CALLS = ("SDL_RenderPresent", "SDL_UpdateWindowSurfaceRects")
+
+
+def frames_per_second(pid, seconds):
+    """Frames shown a second: calls of SDL_RenderPresent and of SDL_UpdateWindowSurfaceRects
+    (a frame sent to the screen in part), counted by uprobes, made here when missing."""
+    have = subprocess.run(["perf", "probe", "-l"], capture_output=True, text=True).stdout
+    for call in FRAME_CALLS:
+        if f"probe_libSDL2:{call} " not in have:
+            subprocess.run(["perf", "probe", "-q", "-x", SDL, call], capture_output=True)
+    events = ",".join(f"probe_libSDL2:{call}" for call in FRAME_CALLS)
+    r = subprocess.run(["perf", "stat", "-x,", "-e", events, "-p", str(pid), "--", "sleep", str(seconds)],
+                       capture_output=True, text=True)
     try:
-        return float(r.stderr.strip().splitlines()[-1].split(",")[0]) / seconds
+        return sum(float(line.split(",")[0]) for line in r.stderr.strip().splitlines()[-2:]) / seconds
     except (ValueError, IndexError):
         return float("nan")
 
@@ -130,31 +144,61 @@ def floor_cpu(rate, seconds=10):
     try:
         time.sleep(2)
         by, total = cpu_over(p.pid, seconds)
-        return total, presents_per_second(p.pid, 3)
+        return total, frames_per_second(p.pid, 3)
     finally:
         p.kill()
         p.wait()
         d.close()
 
 
-def cpu(program, song, seconds=10):
+def cpu(program, song, driver=None, seconds=10):
+    """The program idle, then playing in two ways: with the view still and the play band
+    kept in it (F6, play from the top of the screen, again every 3 s: the band crosses the
+    view in about 3.4 s at 140 BPM), and following the play position (Ctrl+F: the view
+    scrolls at every step). Each against the floor at the frame rate it drew, both with
+    the renderer they choose, or both with the SDL render driver named. The threads
+    named as the program but its main thread are JACK's client thread (and idle SDL
+    threads), which the floor has not: the ratio is also given without them."""
+    if driver:
+        os.environ["SDL_RENDER_DRIVER"] = driver
+    label = f"driver={driver or 'chosen'}"
+    figures = []
     s = session.Session(program, song)
     try:
         time.sleep(6)
         by, idle = cpu_over(s.pid, seconds)
-        print(f"cpu idle total={idle:.4f} cores threads={ {k: round(v, 4) for k, v in by.items()} } load={load():.1f}",
-              flush=True)
-        s.key("F5")
-        time.sleep(2)
-        by, playing = cpu_over(s.pid, seconds)
-        rate = presents_per_second(s.pid, 5)
-        print(f"cpu playing total={playing:.4f} cores presents={rate:.1f}/s threads={ {k: round(v, 4) for k, v in by.items()} } "
+        print(f"cpu idle {label} total={idle:.4f} cores threads={ {k: round(v, 4) for k, v in by.items()} } "
               f"load={load():.1f}", flush=True)
+        for how in ("view", "follow"):
+            if how == "follow":
+                s.key("F8")
+                s.key("ctrl+f")
+                s.key("F5")
+            rounds = []
+            stop = threading.Event()
+
+            def replay():
+                while not stop.is_set():
+                    s.key("F6")
+                    stop.wait(3)
+
+            if how == "view":
+                threading.Thread(target=replay, daemon=True).start()
+            time.sleep(2)
+            by, playing = cpu_over(s.pid, seconds)
+            rate = frames_per_second(s.pid, 6)
+            stop.set()
+            jack = by.get(os.path.basename(program)[:15], 0.0)
+            print(f"cpu playing {how} {label} total={playing:.4f} cores frames={rate:.1f}/s "
+                  f"threads={ {k: round(v, 4) for k, v in by.items()} } load={load():.1f}", flush=True)
+            figures.append((how, playing, jack, rate))
     finally:
         s.close()
-    floor, floor_rate = floor_cpu(rate, seconds)
-    print(f"cpu floor total={floor:.4f} cores presents={floor_rate:.1f}/s ratio={playing / floor:.2f} "
-          f"load={load():.1f}", flush=True)
+    for how, playing, jack, rate in figures:
+        floor, floor_rate = floor_cpu(rate, seconds)
+        print(f"cpu floor {how} {label} total={floor:.4f} cores frames={floor_rate:.1f}/s "
+              f"ratio={playing / floor:.2f} without-jack-thread={(playing - jack) / floor:.2f} load={load():.1f}",
+              flush=True)
 
 
 def timing(program, song, cpus=None, realtime=True):
@@ -204,7 +248,7 @@ if __name__ == "__main__":
     if what == "latency":
         latency(sys.argv[2], sys.argv[3])
     elif what == "cpu":
-        cpu(sys.argv[2], sys.argv[3])
+        cpu(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
     elif what == "timing":
         rest = sys.argv[4:]
         cpus = rest[rest.index("taskset") + 1] if "taskset" in rest else None
