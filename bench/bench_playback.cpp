@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/patedit.h"
 #include "playback/export.h"
 #include "playback/player.h"
 #include "bench_songs.h"
@@ -41,12 +42,15 @@ double threadCpuMicroseconds() {
 
 // One real-time step after another through the song, as the player's timer
 // sends them (the waits themselves are not run). With edit set, one track gets
-// a new event before every step, as when the user writes during playback.
+// a new event through the editor before every step, as when the user writes
+// during playback.
 // The hold counters: how long one step took (an upper bound of its hold of the
 // song's mutex, which it takes once, and hands the next step to the timer after).
 void playerSteps(benchmark::State& state, bool edit) {
   auto s = exportSong(static_cast<int>(state.range(0)));
   auto p = newPlayer(*s, {}, true);
+  patternEditor ed;
+  ed.song = s.get();
   int64_t end = static_cast<int64_t>(state.range(0)) / 16 * 120;
   int64_t tick = 0;
   std::vector<double> holds, cpu;
@@ -65,13 +69,12 @@ void playerSteps(benchmark::State& state, bool edit) {
       state.ResumeTiming();
     }
     if (edit) {
-      std::lock_guard lock(s->mu);
-      track& t = *s->Tracks[static_cast<size_t>(k++ % 16)];
-      trackEvent e;
+      // As the editor applies an edit, which takes the song's mutex.
+      editAction a;
+      trackEvent& e = a.afterEvents.emplace_back();
       e.Tick = end + k;  // past the end: changes nothing that plays
-      e.track = t.index;
-      t.Events.push_back(e);
-      t.changed();
+      e.track = k++ % 16;
+      ed.doEditAction(a);
     }
     tick += 120;
     playerSignal step;

@@ -1,10 +1,12 @@
 // Load and save of a large song, an edit into a large song with a full history,
-// interpolation over a long selection, and a mix paste of many events.
+// note entry into a song of a million events, interpolation over a long
+// selection, and a mix paste of many events.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "bench_songs.h"
 #include "editor/patedit.h"
 #include "song/song.h"
 #include "tuning/keymap.h"
@@ -90,6 +92,27 @@ void BM_EditIntoFullHistory(benchmark::State& state) {
   state.counters["historyEntries"] = ed.history.length();
 }
 BENCHMARK(BM_EditIntoFullHistory)->Unit(benchmark::kMicrosecond);
+
+// Notes written over events anywhere in a song of 1,000,000 events on 16 tracks,
+// as note entry writes them: the event at the tick found, erased, the note appended.
+void BM_NoteEntryInAMillionEvents(benchmark::State& state) {
+  auto s = exportSong(1000000);
+  patternEditor ed;
+  ed.song = s.get();
+  ed.history.setLimit(100000000);
+  trackEvent note;
+  note.Type = noteOnEvent;
+  note.FloatData = 60;
+  note.ByteData1 = 100;
+  uint64_t k = 1;
+  for (auto _ : state) {
+    k = k * 6364136223846793005u + 1442695040888963407u;
+    ed.cursorTickClick = ed.cursorTickDrag = static_cast<int64_t>((k >> 33) % (1000000 / 16)) * 120;
+    note.track = static_cast<int>(k >> 60);
+    ed.writeEvent(note);
+  }
+}
+BENCHMARK(BM_NoteEntryInAMillionEvents)->Unit(benchmark::kMicrosecond);
 
 // Interpolation of controllers and of two notes over 100,000 ticks, at division 4
 // and at division 960 (one row per tick), undone after each run.

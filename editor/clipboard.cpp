@@ -3,7 +3,6 @@
 #include "editor/clipboard.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "editor/patedit.h"
 
@@ -13,14 +12,16 @@ void clipboard::take(const song& s, const selection& sel) {
   ticks = sel.maxTick - sel.minTick;
   tracks.clear();
   int last = static_cast<int>(s.Tracks.size()) - 1;
+  std::vector<uint32_t> in;
   for (int k = std::max(0, sel.minTrack); k <= std::min(sel.maxTrack, last); k++) {
     auto& list = tracks.emplace_back();
-    for (const auto& e : s.Tracks[static_cast<size_t>(k)]->Events)
-      if (e.Tick >= sel.minTick && e.Tick <= sel.maxTick) {
-        trackEvent c = e.clone();
-        c.Tick -= sel.minTick;
-        list.push_back(std::move(c));
-      }
+    const track& t = *s.Tracks[static_cast<size_t>(k)];
+    t.ticks().positionsIn(sel.minTick, sel.maxTick, in);
+    for (uint32_t p : in) {
+      trackEvent c = t.Events[p].clone();
+      c.Tick -= sel.minTick;
+      list.push_back(std::move(c));
+    }
   }
 }
 
@@ -35,18 +36,13 @@ editAction clipboard::pasteAction(const song& s, int k0, int64_t t0, bool mix) c
         if (e.Tick >= t0 && e.Tick - t0 <= ticks) a.beforeEvents.push_back(e.clone());
   }
   for (int i = 0; i < n && k0 + i < trackCount; i++) {
-    // A mix keeps the events already there: the ticks they hold, found once per track.
-    std::unordered_set<int64_t> taken;
-    if (mix) {
-      const auto& events = s.Tracks[static_cast<size_t>(k0 + i)]->Events;
-      taken.reserve(events.size());
-      for (const auto& e : events) taken.insert(e.Tick);
-    }
+    // A mix keeps the events already there: it skips the ticks they hold.
+    const track& t = *s.Tracks[static_cast<size_t>(k0 + i)];
     for (const auto& e : tracks[static_cast<size_t>(i)]) {
       trackEvent c = e.clone();
       c.Tick += t0;
       c.track = k0 + i;
-      if (mix && taken.count(c.Tick)) continue;
+      if (mix && t.getEventAtTick(c.Tick)) continue;
       a.afterEvents.push_back(std::move(c));
     }
   }

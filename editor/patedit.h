@@ -10,7 +10,6 @@
 #include "editor/clipboard.h"
 #include "editor/history.h"
 #include "platform/geometry.h"
-#include "playback/track_index.h"
 #include "song/song.h"
 #include "song/song_limits.h"
 #include "text/theme.h"
@@ -110,8 +109,6 @@ struct patternEditor {
   error redo();
   void removeTrack(const track& record, int indexCorrection);
   void addTrack(const track& record);
-  void addEvent(const trackEvent& e);
-  void removeEvent(const trackEvent& e);
   void applyTickShift(const tickShift& s);
   void applyTrackShift(int min, int max, int offset);
 
@@ -144,8 +141,7 @@ struct patternEditor {
   void updateRefPitchDisplay();
 
  private:
-  // The events by tick, so a frame visits only the events it shows (editor/patedit_draw.cpp).
-  trackIndex drawIndex_;
+  // The positions of the events a frame shows in one track (editor/patedit_draw.cpp).
   std::vector<uint32_t> drawPositions_;
 };
 

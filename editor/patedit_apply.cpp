@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <mutex>
-#include <unordered_map>
+#include <map>
 
 #include "editor/patedit.h"
 #include "song/event_text.h"
@@ -70,48 +70,28 @@ error patternEditor::redo() {
   return {};
 }
 
-void patternEditor::removeEvent(const trackEvent& e) {
-  if (e.track < 0 || static_cast<size_t>(e.track) >= song->Tracks.size()) return;
-  track& t = *song->Tracks[static_cast<size_t>(e.track)];
-  auto it = std::find_if(t.Events.begin(), t.Events.end(), [&](const trackEvent& x) { return x.Tick == e.Tick; });
-  if (it == t.Events.end()) return;
-  t.Events.erase(it);
-  t.changed();
-}
-
 namespace {
 
-// Removes many events in one pass per track. For each listed event, the first
-// remaining event of its track at its tick goes, exactly as one removeEvent
-// after another would do, but without rescanning the track for every event.
+// Removes the listed events, once per track: for each, the first event of its
+// track at its tick that is still there goes.
 void removeEvents(orel::song& s, const std::vector<trackEvent>& list) {
-  std::unordered_map<int, std::unordered_map<int64_t, int>> pending;
+  std::map<int, std::vector<int64_t>> ticks;
   for (const auto& e : list)
-    if (e.track >= 0 && static_cast<size_t>(e.track) < s.Tracks.size()) pending[e.track][e.Tick]++;
-  for (auto& entry : pending) {
-    auto& ticks = entry.second;
-    track& t = *s.Tracks[static_cast<size_t>(entry.first)];
-    t.changed();
-    auto& events = t.Events;
-    auto end = std::remove_if(events.begin(), events.end(), [&](const trackEvent& x) {
-      auto it = ticks.find(x.Tick);
-      if (it == ticks.end() || it->second == 0) return false;
-      it->second--;
-      return true;
-    });
-    events.erase(end, events.end());
-  }
+    if (e.track >= 0 && static_cast<size_t>(e.track) < s.Tracks.size()) ticks[e.track].push_back(e.Tick);
+  for (const auto& [t, each] : ticks) s.Tracks[static_cast<size_t>(t)]->eraseFirstAt(each);
+}
+
+// Appends each listed event to the track it names, once per track: each track
+// gets its events in the order listed.
+void addEvents(orel::song& s, const std::vector<trackEvent>& list) {
+  std::map<int, std::vector<trackEvent>> events;
+  for (const auto& e : list)
+    if (e.track >= 0 && static_cast<size_t>(e.track) < s.Tracks.size()) events[e.track].push_back(e);
+  for (const auto& [t, each] : events) s.Tracks[static_cast<size_t>(t)]->append(each);
 }
 
 bool hasIndex(const std::vector<track>& records, int index) {
   return std::any_of(records.begin(), records.end(), [&](const track& r) { return r.index == index; });
-}
-
-// Adds without overflow: a tick near the ends of the range stays at the end.
-int64_t addTicks(int64_t tick, int64_t offset) {
-  int64_t out;
-  if (__builtin_add_overflow(tick, offset, &out)) return offset > 0 ? INT64_MAX : INT64_MIN;
-  return out;
 }
 
 }  // namespace
@@ -131,25 +111,14 @@ void patternEditor::addTrack(const track& record) {
   if (pos < 0 || static_cast<size_t>(pos) > tracks.size()) return;
   auto t = newTrack(pos);
   t->Channel = record.Channel;
-  t->Events = record.Events;  // copies: the record stays in the history
+  t->append(record.Events);  // copies: the record stays in the history
   tracks.insert(tracks.begin() + pos, std::move(t));
-}
-
-void patternEditor::addEvent(const trackEvent& e) {
-  if (e.track < 0 || static_cast<size_t>(e.track) >= song->Tracks.size()) return;
-  track& t = *song->Tracks[static_cast<size_t>(e.track)];
-  t.Events.push_back(e);
-  t.changed();
 }
 
 void patternEditor::applyTickShift(const tickShift& s) {
   int last = static_cast<int>(song->Tracks.size()) - 1;
-  for (int i = std::max(0, s.trackMin); i <= std::min(s.trackMax, last); i++) {
-    track& t = *song->Tracks[static_cast<size_t>(i)];
-    t.changed();
-    for (auto& e : t.Events)
-      if (e.Tick >= s.position) e.Tick = addTicks(e.Tick, s.offset);
-  }
+  for (int i = std::max(0, s.trackMin); i <= std::min(s.trackMax, last); i++)
+    song->Tracks[static_cast<size_t>(i)]->shiftTicks(s.position, s.offset);
 }
 
 void patternEditor::applyTrackShift(int min, int max, int offset) {
@@ -172,8 +141,7 @@ void patternEditor::applyTrackShift(int min, int max, int offset) {
 void patternEditor::doEditAction(const editAction& a) {
   std::lock_guard lock(song->mu);
 
-  if (a.beforeEvents.size() == 1) removeEvent(a.beforeEvents[0]);
-  else if (!a.beforeEvents.empty()) removeEvents(*song, a.beforeEvents);
+  removeEvents(*song, a.beforeEvents);
 
   int removed = 0;
   for (const auto& r : a.beforeTracks) {
@@ -193,7 +161,7 @@ void patternEditor::doEditAction(const editAction& a) {
   }
 
   if (a.tickShift) applyTickShift(*a.tickShift);
-  for (const auto& e : a.afterEvents) addEvent(e);
+  addEvents(*song, a.afterEvents);
   if (a.trackShift) applyTrackShift(a.trackShift->min, a.trackShift->max, a.trackShift->offset);
 
   if (a.trackShift || !a.beforeTracks.empty() || !a.afterTracks.empty()) song->renumberTracks();

@@ -95,7 +95,6 @@ void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos) {
   // 7. Events of the visible tracks: those of the ticks shown (a little more;
   // the test below is exact), found through the tick index in list order, the
   // order a scan of the track draws them in.
-  drawIndex_.refresh(*song);
   int64_t firstTick = INT64_MIN, lastTick = INT64_MAX;
   if (beatHeight > 0 && scrollY >= 0) {
     firstTick = int64_t{scrollY} * ticksPerBeat / beatHeight - 1;
@@ -105,7 +104,7 @@ void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos) {
     int32_t x = X + beatWidth - scrollX + i * trackWidth;
     if (x + trackWidth <= X + beatWidth || x >= X + Wd) continue;
     const auto& events = song->Tracks[i]->Events;
-    drawIndex_.positionsIn(static_cast<size_t>(i), firstTick, lastTick, drawPositions_);
+    song->Tracks[i]->ticks().positionsIn(firstTick, lastTick, drawPositions_);
     for (uint32_t p : drawPositions_) {
       const trackEvent& e = events[p];
       // In 64 bits: a tick read from a file may lie far beyond the 32-bit pixel range.

@@ -46,9 +46,12 @@ void patternEditor::deleteSelectedEvents() {
   selection s = getSelection();
   editAction a;
   auto [first, last] = selectedTracks(*this, s);
-  for (int k = first; k <= last; k++)
-    for (const auto& e : song->Tracks[static_cast<size_t>(k)]->Events)
-      if (e.Tick >= s.minTick && e.Tick <= s.maxTick) a.beforeEvents.push_back(e.clone());
+  std::vector<uint32_t> in;
+  for (int k = first; k <= last; k++) {
+    const track& t = *song->Tracks[static_cast<size_t>(k)];
+    t.ticks().positionsIn(s.minTick, s.maxTick, in);
+    for (uint32_t p : in) a.beforeEvents.push_back(t.Events[p].clone());
+  }
   doNewEditAction(std::move(a));
 }
 

@@ -18,9 +18,12 @@ template <class F>
 void forEventsInSelection(const patternEditor& ed, F&& fn) {
   selection s = ed.getSelection();
   int last = static_cast<int>(ed.song->Tracks.size()) - 1;
-  for (int k = std::max(0, s.minTrack); k <= std::min(s.maxTrack, last); k++)
-    for (const auto& e : ed.song->Tracks[static_cast<size_t>(k)]->Events)
-      if (e.Tick >= s.minTick && e.Tick <= s.maxTick) fn(k, e);
+  std::vector<uint32_t> in;
+  for (int k = std::max(0, s.minTrack); k <= std::min(s.maxTrack, last); k++) {
+    const track& t = *ed.song->Tracks[static_cast<size_t>(k)];
+    t.ticks().positionsIn(s.minTick, s.maxTick, in);
+    for (uint32_t p : in) fn(k, t.Events[p]);
+  }
 }
 
 // round() half away from zero, limited to a MIDI data byte; NaN gives 0.

@@ -134,7 +134,6 @@ bool player::handleLocked(const playerSignal& s) {
       for (auto& o : outputs)
         if (smfWriter* smf = o.writer->asSMF()) smf->setPendingDelta(s.tick - lastEvtTick);
       int64_t from = lastTick + 1;
-      if (useIndex) index_.refresh(song);
       for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, from, s.tick);
       lastTick = s.tick;
       findHorizon();
@@ -148,7 +147,6 @@ bool player::handleLocked(const playerSignal& s) {
       // Every start begins at the song's own tempo, so the tempo found by the chase
       // does not depend on where earlier playbacks stopped.
       bpm = 120.0;
-      if (useIndex) index_.refresh(song);
       for (auto& o : outputs) {
         for (auto& c : o.channels) c.lastNoteOff = 0;
         for (auto& keys : o.keys)
@@ -250,7 +248,7 @@ void player::findTrackHorizon(int i) {
   if (i < static_cast<int>(song.Tracks.size()) && song.Tracks[i]->Channel < 16) {
     if (useIndex) {
       int64_t t;
-      if (index_.nextTick(static_cast<size_t>(i), last, t)) h = t;
+      if (song.Tracks[i]->ticks().nextTick(last, t)) h = t;
     } else {
       for (const auto& e : song.Tracks[i]->Events)
         if (e.Tick > last && e.Tick < h) h = e.Tick;
@@ -285,7 +283,7 @@ void player::playTrackEvents(int i, int64_t first, int64_t last) {
   if (i < 0 || i >= static_cast<int>(song.Tracks.size()) || !playable(i)) return;
   const auto& events = song.Tracks[i]->Events;
   if (useIndex) {
-    index_.positionsIn(static_cast<size_t>(i), first, last, positions_);
+    song.Tracks[i]->ticks().positionsIn(first, last, positions_);
     for (uint32_t p : positions_) playEventOn(events[p], i);
     return;
   }

@@ -18,7 +18,6 @@
 #include "platform/redraw_flag.h"
 #include "playback/channel_state.h"
 #include "playback/signal.h"
-#include "playback/track_index.h"
 #include "song/song.h"
 
 namespace orel {
@@ -61,8 +60,8 @@ struct player {
   std::atomic<int64_t> polyErrCount{0};
   std::optional<int> exportOutput;
   int64_t world = 0;
-  // Steps find events through a tick index instead of scanning the tracks; each
-  // step re-reads only the tracks edited since the last (off only to compare).
+  // Steps find events through the tracks' tick indexes instead of scanning the
+  // tracks (off only to compare).
   bool useIndex = true;
 
   player(orel::song& s, const std::vector<midiWriter*>& writers, bool realtimePlayer, playerOptions opts = {});
@@ -112,7 +111,6 @@ struct player {
   // The step to hand to the timer once the signal in hand is handled.
   std::optional<std::pair<std::chrono::steady_clock::time_point, playerSignal>> timed_;
   discardingWriter fallback_;
-  trackIndex index_;
   std::vector<uint32_t> positions_;
   std::set<int> warnedTracks_;  // tracks with a bad channel, reported once per playback
   std::chrono::steady_clock::time_point playStart_{};

@@ -34,10 +34,63 @@ std::unique_ptr<track> track::clone() const {
   return t;
 }
 
-trackEvent* track::getEventAtTick(int64_t tick) {
+const tickIndex& track::ticks() const {
+  if (!ticksCurrent()) {
+    ticks_.build(Events);
+    ticksRevision_ = revision;
+  }
+  return ticks_;
+}
+
+const trackEvent* track::getEventAtTick(int64_t tick) const {
+  int64_t p = ticks().firstAt(tick);
+  return p < 0 ? nullptr : &Events[static_cast<size_t>(p)];
+}
+
+void track::append(const std::vector<trackEvent>& list) {
+  if (list.empty()) return;
+  ticks();  // current first, so that only the appended events are read
+  size_t from = Events.size();
+  Events.insert(Events.end(), list.begin(), list.end());
+  ticks_.appended(Events, from);
+  keptInStep();
+}
+
+void track::eraseFirstAt(const std::vector<int64_t>& list) {
+  if (list.empty()) return;
+  ticks();
+  std::vector<uint32_t> gone = ticks_.takeFirstAt(list);
+  if (gone.empty()) return;
+  // The events left close up in their order, as one erase after another would leave them.
+  size_t w = gone[0], next = 0;
+  for (size_t r = gone[0]; r < Events.size(); r++) {
+    if (next < gone.size() && gone[next] == r) {
+      next++;
+      continue;
+    }
+    Events[w++] = std::move(Events[r]);
+  }
+  Events.erase(Events.begin() + static_cast<std::ptrdiff_t>(w), Events.end());
+  keptInStep();
+}
+
+namespace {
+
+// Adds without overflow: a tick near the ends of the range stays at the end.
+int64_t addTicks(int64_t tick, int64_t offset) {
+  int64_t out;
+  if (__builtin_add_overflow(tick, offset, &out)) return offset > 0 ? INT64_MAX : INT64_MIN;
+  return out;
+}
+
+}  // namespace
+
+void track::shiftTicks(int64_t from, int64_t offset) {
+  ticks();
   for (auto& e : Events)
-    if (e.Tick == tick) return &e;
-  return nullptr;
+    if (e.Tick >= from) e.Tick = addTicks(e.Tick, offset);
+  ticks_.retimed(Events, from);
+  keptInStep();
 }
 
 std::vector<int> song::usedOutputs() const {
@@ -68,7 +121,12 @@ void song::replaceContents(song&& other) {
   Tracks = std::move(other.Tracks);
   Keymap = std::move(other.Keymap);
   MidiMode.store(other.MidiMode.load());
+  indexTracks();
   markChanged();
+}
+
+void song::indexTracks() const {
+  for (const auto& t : Tracks) t->ticks();
 }
 
 void song::renumberTracks() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "song/tick_index.h"
 
 namespace orel {
 
@@ -69,11 +70,13 @@ uint64_t newTrackRevision();
 
 struct track {
   uint8_t Channel = 0;  // virtual channel, 0 to 15
-  std::vector<trackEvent> Events;  // insertion order, not sorted
+  // Insertion order, not sorted. The edits below keep the tick index in step;
+  // code that changes the list itself calls changed() after.
+  std::vector<trackEvent> Events;
   int index = 0;
-  // Renewed by every change of the events' ticks, order or number (call
-  // changed()), so the player re-reads only the tracks that changed.
+  // Renewed by every change of the events' ticks, order or number.
   uint64_t revision = newTrackRevision();
+  // After a change made to Events directly: the tick index is read again when next used.
   void changed() { revision = newTrackRevision(); }
   // Run-time fields, written by the player only.
   uint8_t activeNote = 255;
@@ -82,8 +85,30 @@ struct track {
 
   // The same channel and index with no events and nothing sounding.
   std::unique_ptr<track> clone() const;
-  // The first event at the tick, or null.
-  trackEvent* getEventAtTick(int64_t tick);
+
+  // The events by tick. Read again here after a direct change of the list, which
+  // only code that has the song to itself makes: in a song the player shares, the
+  // edits below keep it current, so readers only read it.
+  const tickIndex& ticks() const;
+  bool ticksCurrent() const { return ticksRevision_ == revision && ticks_.size() == Events.size(); }
+  // The first event at the tick in list order, or null.
+  const trackEvent* getEventAtTick(int64_t tick) const;
+
+  // Edits that keep the tick index in step, each in one pass over it.
+  // Appends the events in their order.
+  void append(const std::vector<trackEvent>& list);
+  // For each tick listed (repeats allowed), erases the first event at it in list order that is still there.
+  void eraseFirstAt(const std::vector<int64_t>& ticks);
+  // Moves the events at or after a tick by an offset; a tick that would overflow stays at the end of the range.
+  void shiftTicks(int64_t from, int64_t offset);
+
+ private:
+  void keptInStep() {
+    changed();
+    ticksRevision_ = revision;
+  }
+  mutable tickIndex ticks_;
+  mutable uint64_t ticksRevision_ = revision;  // the revision the index is current for
 };
 
 std::unique_ptr<track> newTrack(int index);
@@ -119,6 +144,9 @@ struct song {
   void replaceContents(song&& other);
   // Sets every track's index to its position and every event's track to its track.
   void renumberTracks();
+  // Brings every track's tick index up to date: a song shared with the player
+  // must have them so, since the player and the window only read them.
+  void indexTracks() const;
 };
 
 // A song of four empty tracks on channel 0; an empty keymap named "none" when none is given.

@@ -61,6 +61,7 @@ songReadFailure readSong(song& s, const byteSource& source, const songLimits& li
   }
   if (failed.fault != songFault::none) return failed;
   repairDecodedSong(decoded);
+  decoded.indexTracks();  // here, so that the song's mutex is not held for it
   std::lock_guard lock(s.mu);
   s.replaceContents(std::move(decoded));
   return {};

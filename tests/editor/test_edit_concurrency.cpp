@@ -34,11 +34,13 @@ TEST_F(editConcurrencyTest, APlayerReadsTheSongWhileTheEditorEdits) {
       scans += sum > 0;
     }
   });
-  // Like a playback step: reads the song between signals.
+  // Like a playback step: reads the tracks' tick indexes between signals, which
+  // the edits keep current, so that the step only reads them as the editor does.
   std::thread stepper([&] {
+    std::vector<uint32_t> in;
     while (!done) {
       std::lock_guard lock(s->mu);
-      for (const auto& t : s->Tracks) (void)t->Events.size();
+      for (const auto& t : s->Tracks) t->ticks().positionsIn(0, 960, in);
     }
   });
 
