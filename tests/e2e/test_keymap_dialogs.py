@@ -47,7 +47,7 @@ def test(args, display):
         # A relative path: the completed directory is entered, then the scale in it chosen.
         display.keys("ctrl+shift+l")
         display.type("./scales/su")
-        display.keys("Return")
+        display.keys("Return", pause=0.4)  # the dialog opens again on the directory
         display.type("fif")
         display.keys("Return")
         assert save_and_read_keymap_name(display, prog, work, "relative") == "fifths"

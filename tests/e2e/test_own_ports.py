@@ -60,8 +60,9 @@ def test(args, display):
         lines = listing.stdout.split("\n")
         assert "[0] e2e-keys:out" in lines and f"[1] {outs[0]} (Orelune)" in lines, listing.stdout
         assert "[0] e2e-monitor:input" in lines and f"[1] {ins[0]} (Orelune)" in lines, listing.stdout
-        assert prog.alive()
-        assert prog.close() == 0
+        assert prog.alive(), prog.stderr()
+        status = prog.close()
+        assert status == 0, f"status {status}: {prog.stderr()}"
     finally:
         prog.kill()
         for proc in (keys, monitor):
