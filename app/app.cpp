@@ -359,7 +359,7 @@ int runApp(int argc, char** argv) {
       frameOwed = false;
       lastFrame = loopClock::now();
       drawnMode = sng.MidiMode.load();
-      bool whole = wholeOwed || dlg.shown || bar.shown() || editor.followSong || !editor.hasViewport;
+      bool whole = wholeOwed || dlg.shown || bar.shown() || !editor.hasViewport;
       wholeOwed = false;
       // A frame not drawn over the last one is drawn whole.
       if (!frames->begin()) whole = true;
@@ -370,16 +370,23 @@ int runApp(int argc, char** argv) {
       int32_t menuBarHeight = bar.height(), statusBarHeight = status.rect.h;
       rect grid{0, menuBarHeight, view.w, view.h - menuBarHeight - statusBarHeight};
       const int64_t playPos = pl.lastTick;
-      if (whole) {
+      // The same frame as a whole one within the rows the band left and reached
+      // (and, following it, those that scrolled into view).
+      std::optional<std::vector<SDL_Rect>> rows;
+      if (!whole && editor.followSong)
+        rows = redrawFollowing(renderer, editor, grid, playPos, bg,
+                               [&frames](SDL_Rect area, int dy) { return frames->scroll(area, dy); });
+      else if (!whole)
+        rows = redrawPlayBands(renderer, editor, grid, playPos, bg);
+      if (rows) {
+        frames->showRows(*rows);
+      } else {
         SDL_RenderClear(renderer);
         editor.draw(renderer, grid, playPos);
         status.draw(prn, renderer, redraw.asked);
         bar.draw(prn, renderer);
         dlg.draw(prn, renderer);
         frames->showWhole();
-      } else {
-        // The same frame as a whole one within the rows the band left and reached.
-        frames->showRows(redrawPlayBands(renderer, editor, grid, playPos, bg));
       }
       // A message taken from the status queue in this frame may owe the next one.
       status.pollExpiry(loopClock::now(), redraw.asked);

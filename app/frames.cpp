@@ -1,6 +1,8 @@
 #include "app/frames.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "editor/patedit.h"
 
@@ -35,6 +37,15 @@ bool frameKeeper::begin() {
   return kept_ && onCanvas_;
 }
 
+bool frameKeeper::scroll(SDL_Rect area, int dy) {
+  if (!inWindow_ || !kept_) return false;
+  SDL_Surface* pixels = SDL_GetWindowSurface(window_);
+  if (!pixels || pixels->w != width_ || pixels->h != height_) return false;
+  SDL_RenderFlush(renderer_);  // what was drawn before is in the pixels
+  scrollPixels(pixels, area, dy);
+  return true;
+}
+
 void frameKeeper::showWhole() {
   if (!inWindow_ && onCanvas_) {
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -55,20 +66,28 @@ void frameKeeper::showRows(std::span<const SDL_Rect> rows) {
   SDL_UpdateWindowSurfaceRects(window_, rows.data(), static_cast<int>(rows.size()));
 }
 
-std::vector<SDL_Rect> redrawPlayBands(SDL_Renderer* renderer, patternEditor& editor, rect grid, int64_t playPos,
-                                      rgba bg) {
-  std::vector<SDL_Rect> rows;
-  for (rect band : {editor.playBandRows(editor.prevPlayPos), editor.playBandRows(playPos)}) {
-    if (band.w <= 0 || band.h <= 0) continue;
-    SDL_Rect r{band.x, band.y, band.w, band.h};
-    // Bands that overlap or touch are drawn as one.
-    if (!rows.empty() && r.y <= rows[0].y + rows[0].h && rows[0].y <= r.y + r.h) {
-      int top = std::min(r.y, rows[0].y), bottom = std::max(r.y + r.h, rows[0].y + rows[0].h);
-      rows[0] = {std::min(r.x, rows[0].x), top, std::max(r.w, rows[0].w), bottom - top};
+namespace {
+
+// Full-width rows of the body, kept sorted, those that overlap or touch joined.
+void addRows(std::vector<SDL_Rect>& rows, SDL_Rect r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  for (auto it = rows.begin(); it != rows.end();) {
+    if (r.y <= it->y + it->h && it->y <= r.y + r.h) {
+      int top = std::min(r.y, it->y), bottom = std::max(r.y + r.h, it->y + it->h);
+      r = {std::min(r.x, it->x), top, std::max(r.w, it->w), bottom - top};
+      it = rows.erase(it);
     } else {
-      rows.push_back(r);
+      ++it;
     }
   }
+  rows.insert(std::find_if(rows.begin(), rows.end(), [&](const SDL_Rect& o) { return o.y > r.y; }), r);
+}
+
+SDL_Rect sdlRect(rect r) { return {r.x, r.y, r.w, r.h}; }
+
+// Draws the rows as a whole frame cleared to bg draws them.
+void drawRows(SDL_Renderer* renderer, patternEditor& editor, rect grid, int64_t playPos, rgba bg,
+              const std::vector<SDL_Rect>& rows) {
   for (const SDL_Rect& clip : rows) {
     SDL_RenderSetClipRect(renderer, &clip);
     SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
@@ -76,7 +95,57 @@ std::vector<SDL_Rect> redrawPlayBands(SDL_Renderer* renderer, patternEditor& edi
     editor.draw(renderer, grid, playPos);
   }
   SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+}  // namespace
+
+void scrollPixels(SDL_Surface* surface, SDL_Rect area, int dy) {
+  SDL_Rect all{0, 0, surface->w, surface->h};
+  if (!SDL_IntersectRect(&area, &all, &area) || dy == 0 || std::abs(dy) >= area.h) return;
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  const size_t bytes = static_cast<size_t>(area.w) * surface->format->BytesPerPixel;
+  auto row = [&](int y) { return pixels + static_cast<ptrdiff_t>(y) * surface->pitch + area.x * surface->format->BytesPerPixel; };
+  const int n = area.h - std::abs(dy);
+  if (dy > 0)
+    for (int y = area.y; y < area.y + n; y++) std::memmove(row(y), row(y + dy), bytes);
+  else
+    for (int y = area.y + area.h - 1; y >= area.y - dy; y--) std::memmove(row(y), row(y + dy), bytes);
+}
+
+std::vector<SDL_Rect> redrawPlayBands(SDL_Renderer* renderer, patternEditor& editor, rect grid, int64_t playPos,
+                                      rgba bg) {
+  std::vector<SDL_Rect> rows;
+  addRows(rows, sdlRect(editor.playBandRows(editor.prevPlayPos)));
+  addRows(rows, sdlRect(editor.playBandRows(playPos)));
+  drawRows(renderer, editor, grid, playPos, bg, rows);
   return rows;
+}
+
+std::optional<std::vector<SDL_Rect>> redrawFollowing(SDL_Renderer* renderer, patternEditor& editor, rect grid,
+                                                     int64_t playPos, rgba bg,
+                                                     const std::function<bool(SDL_Rect, int)>& scroll) {
+  // Where the frame's draw will scroll the view to.
+  const int32_t before = editor.scrollY;
+  if (playPos != editor.prevPlayPos) editor.scrollToTick(playPos);
+  const int dy = editor.scrollY - before;
+  if (dy == 0) return redrawPlayBands(renderer, editor, grid, playPos, bg);
+  const SDL_Rect body{grid.x, grid.y + editor.headerHeight, grid.w, grid.h - editor.headerHeight};
+  if (std::abs(dy) >= body.h || !scroll(body, dy)) {
+    editor.scrollY = before;
+    return std::nullopt;
+  }
+  // An event just above the body is not drawn, though its text would reach into
+  // it: the top rows (as many as the header's, more than a text's reach) are
+  // drawn again, as well as where the last frame's top rows moved to.
+  const int reach = editor.headerHeight;
+  std::vector<SDL_Rect> rows;
+  // The rows that scrolled into view; the band where it was and is.
+  if (dy > 0) addRows(rows, {body.x, body.y + body.h - dy, body.w, dy});
+  addRows(rows, {body.x, body.y, body.w, std::min(reach + std::max(-dy, 0), body.h)});
+  addRows(rows, sdlRect(editor.playBandRows(editor.prevPlayPos)));
+  addRows(rows, sdlRect(editor.playBandRows(playPos)));
+  drawRows(renderer, editor, grid, playPos, bg, rows);
+  return std::vector<SDL_Rect>{body};
 }
 
 }  // namespace orel

@@ -1,14 +1,17 @@
 #pragma once
 // How frames reach the window. A frame is drawn whole, or, when only the play
-// position moved, only in the rows the play band left and reached, over the
-// last frame kept where it is drawn: with the software renderer the window's
-// own pixels, and only those rows are sent to the screen; with other renderers
-// a texture kept between frames, copied whole to the window. A renderer
-// without render targets draws every frame whole.
+// position moved, only in the rows the play band left and reached (and, when
+// the view follows it, those that scrolled into view), over the last frame kept
+// where it is drawn: with the software renderer the window's own pixels, and
+// only those rows are sent to the screen; with other renderers a texture kept
+// between frames, copied whole to the window (a view that scrolls is drawn
+// whole there). A renderer without render targets draws every frame whole.
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,6 +33,9 @@ class frameKeeper {
   // is there, so that drawing some rows again makes the new one: not on the
   // first frame, after a change of size, or where frames cannot be kept.
   bool begin();
+  // Moves the pixels of the kept frame in the area up by dy rows (down when
+  // negative); false where they cannot be moved (in a texture).
+  bool scroll(SDL_Rect area, int dy);
   // Shows the frame started: all of it.
   void showWhole();
   // Shows the frame started, in which only these rows were drawn (begin returned
@@ -46,10 +52,23 @@ class frameKeeper {
   bool onCanvas_ = false;
 };
 
+// Moves the surface's pixels in the area up by dy rows (down when negative);
+// the rows left behind keep what they had.
+void scrollPixels(SDL_Surface* surface, SDL_Rect area, int dy);
+
 // On a kept frame, draws again the rows the play band left (the editor's last
 // play position) and reached (playPos), as a whole frame cleared to bg draws
 // them, and returns those rows.
 std::vector<SDL_Rect> redrawPlayBands(SDL_Renderer* renderer, patternEditor& editor, rect grid, int64_t playPos,
                                       rgba bg);
+
+// On a kept frame of an editor that follows the play position: scrolls the view
+// to playPos as a whole frame's draw does, moves the body's pixels with it (by
+// `scroll`, which tells whether it could), draws again the rows that came into
+// view and those of the band, and returns the rows to show; nothing when the
+// frame must be drawn whole (the view is then as it was).
+std::optional<std::vector<SDL_Rect>> redrawFollowing(SDL_Renderer* renderer, patternEditor& editor, rect grid,
+                                                     int64_t playPos, rgba bg,
+                                                     const std::function<bool(SDL_Rect, int)>& scroll);
 
 }  // namespace orel

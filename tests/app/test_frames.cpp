@@ -109,5 +109,45 @@ TEST_F(PlayBandFrames, RedrawingTheBandRowsGivesTheWholeFrame) {
   EXPECT_EQ(redrawPlayBands(c.renderer, ed, area, quarter + 100, rgba::fromU32(bg1)).size(), 1u);
 }
 
+// Following the play position, the body's pixels move with the view and only
+// the rows that came into view, the top rows and the band's are drawn again:
+// the pixels are a whole frame's, by small steps, back, and from the song's top
+// (where the view cannot scroll further up); a jump past the body is drawn whole.
+TEST_F(PlayBandFrames, ScrollingTheKeptFrameWithTheViewGivesTheWholeFrame) {
+  ed.followSong = true;
+  canvas c(area.w, area.y + area.h + 20);
+  // Outside the grid the menu bar and the status bar cover what the editor leaves
+  // there (a selection reaching above it, texts at the body's bottom).
+  SDL_Rect grid{area.x, area.y, area.w, area.h};
+  auto scroll = [&](SDL_Rect a, int dy) {
+    SDL_RenderFlush(c.renderer);
+    scrollPixels(c.surface, a, dy);
+    return true;
+  };
+  struct {
+    int64_t from, to;
+  } moves[] = {{960 * 8, 960 * 8 + 47}, {960 * 8, 960 * 8 + 240}, {960 * 9, 960 * 8 + 100},
+               {120, 960 * 6},          {960 * 3, 960 * 4 + 500}, {960 * 9, 960 * 6}};
+  for (const auto& m : moves) {
+    drawWhole(c, m.from);
+    int32_t scrolled = ed.scrollY;
+    auto rows = redrawFollowing(c.renderer, ed, area, m.to, rgba::fromU32(bg1), scroll);
+    ASSERT_TRUE(rows.has_value()) << m.from << " to " << m.to;
+    auto partial = c.snapshot();
+    drawWhole(c, m.to);
+    EXPECT_TRUE(c.sameRegion(partial, grid)) << m.from << " to " << m.to;
+    EXPECT_NE(ed.scrollY, scrolled) << m.from << " to " << m.to;
+  }
+  drawWhole(c, 960 * 8);
+  int32_t scrolled = ed.scrollY;
+  EXPECT_FALSE(redrawFollowing(c.renderer, ed, area, 960 * 30, rgba::fromU32(bg1), scroll).has_value());
+  EXPECT_EQ(ed.scrollY, scrolled);
+  // Where the pixels cannot be moved, the frame is drawn whole.
+  EXPECT_FALSE(redrawFollowing(c.renderer, ed, area, 960 * 8 + 240, rgba::fromU32(bg1),
+                               [](SDL_Rect, int) { return false; })
+                   .has_value());
+  EXPECT_EQ(ed.scrollY, scrolled);
+}
+
 }  // namespace
 }  // namespace orel
