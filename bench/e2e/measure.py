@@ -42,19 +42,21 @@ def thread_cpu(pid):
     return out
 
 
-def cpu_over(pid, seconds):
-    """Cores used by each thread over the next seconds (by name, summed), and in all."""
-    a = thread_cpu(pid)
+def cpu_over(pid, seconds, others=()):
+    """Cores used by each thread over the next seconds (by name, summed), and in all;
+    with the cores of each of the other processes after them."""
+    a, a_others = thread_cpu(pid), [thread_cpu(p) for p in others]
     t0 = time.time()
     time.sleep(seconds)
-    b = thread_cpu(pid)
+    b, b_others = thread_cpu(pid), [thread_cpu(p) for p in others]
     dt = time.time() - t0
     by = {}
     for t, (name, c) in b.items():
         used = c - a.get(t, (name, 0.0))[1]
         key = "llvmpipe" if name.startswith("llvmpipe") else name
         by[key] = by.get(key, 0.0) + used / dt
-    return by, sum(by.values())
+    rest = [sum(c - x.get(t, (n, 0.0))[1] for t, (n, c) in y.items()) / dt for x, y in zip(a_others, b_others)]
+    return (by, sum(by.values()), *rest)
 
 
 SDL = "/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0"
@@ -166,9 +168,10 @@ def cpu(program, song, driver=None, seconds=10):
     s = session.Session(program, song)
     try:
         time.sleep(6)
-        by, idle = cpu_over(s.pid, seconds)
+        # The recorder is a JACK client too, with one MIDI port: what being one costs.
+        by, idle, recorder = cpu_over(s.pid, seconds, [s.jack.dump.pid])
         print(f"cpu idle {label} total={idle:.4f} cores threads={ {k: round(v, 4) for k, v in by.items()} } "
-              f"load={load():.1f}", flush=True)
+              f"recorder={recorder:.4f} load={load():.1f}", flush=True)
         for how in ("view", "follow"):
             if how == "follow":
                 s.key("F8")
