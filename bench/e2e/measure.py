@@ -101,11 +101,12 @@ def latency(program, song, trials=40):
             if playing:
                 s.key("F5")
                 time.sleep(12)  # the play band has left the view (the view does not follow)
-            # Which part of the window a key changes: the cursor's column.
+            # Which part of the window a key changes: the cursor's column. The note
+            # is neither of the trials' two, so that their first changes the cell too.
             before = full()
-            x.key("q", True)
+            x.key("e", True)
             time.sleep(0.3)
-            x.key("q", False)
+            x.key("e", False)
             time.sleep(0.3)
             after = full()
             changed = [i // 4 for i in range(0, len(before), 4) if before[i:i + 4] != after[i:i + 4]]
