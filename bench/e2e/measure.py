@@ -20,6 +20,9 @@ import session
 import xshot
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Where Xvfb, jackd and the recorder run in the timing measurement: apart from the
+# two cores a limited program gets (taskset 0,1), so they do not take its time.
+SERVER_CPUS = "2,3"
 
 
 def percentile(values, q):
@@ -205,13 +208,25 @@ def cpu(program, song, driver=None, seconds=10):
               flush=True)
 
 
+def arrival_errors(ons, step, per_step):
+    """The error of each arrival in ms (per_step notes every step seconds), and the drift:
+    the errors are measured from the median offset of all arrivals to the ideal times,
+    so a constant latency is no error and one late first note does not shift the rest;
+    the drift is how far the median error of the last second is from the first's."""
+    offsets = [(t - (k // per_step) * step) * 1000 for k, t in enumerate(ons)]
+    mid = statistics.median(offsets)
+    errors = [o - mid for o in offsets]
+    n = max(1, min(len(errors) // 4, int(round(per_step / step))))
+    return errors, statistics.median(errors[-n:]) - statistics.median(errors[:n])
+
+
 def timing(program, song, cpus=None, realtime=True):
     prefix = []
     if not realtime:  # what an ordinary user gets: no right to real-time scheduling
         prefix += ["setpriv", "--inh-caps=-sys_nice", "--bounding-set=-sys_nice", "prlimit", "--rtprio=0"]
     if cpus:
         prefix += ["taskset", "-c", cpus]
-    s = session.Session(program, song, prefix=prefix)
+    s = session.Session(program, song, prefix=prefix, server_cpus=SERVER_CPUS)
     try:
         time.sleep(4)
         s.key("F5")
@@ -221,12 +236,11 @@ def timing(program, song, cpus=None, realtime=True):
     finally:
         s.close()
     ons = [f for f, m in msgs if len(m) == 3 and m[0] & 0xF0 == 0x90 and m[2] > 0]
-    step = 240 * 60 / 140 / 960  # seconds
-    errors = [((t - ons[0]) - (k // 4) * step) * 1000 for k, t in enumerate(ons)]
+    errors, drift = arrival_errors(ons, 240 * 60 / 140 / 960, 4)
     a = [abs(e) for e in errors]
     print(f"timing cpus={cpus or 'all'} rt={'yes' if realtime else 'no'} notes={len(ons)} "
           f"median={statistics.median(a):.3f}ms p99={percentile(a, 0.99):.3f}ms p99.9={percentile(a, 0.999):.3f}ms "
-          f"max={max(a):.3f}ms drift={errors[-1]:.3f}ms load={load():.1f} "
+          f"max={max(a):.3f}ms drift={drift:.3f}ms load={load():.1f} "
           f"log={'; '.join(l for l in err.splitlines() if 'real-time' in l) or '-'}", flush=True)
 
 

@@ -22,8 +22,8 @@ class Jack:
         self.env = dict(os.environ, JACK_DEFAULT_SERVER=self.name, JACK_NO_START_SERVER="1")
         cmd = ["jackd", "-R" if realtime else "--no-realtime", "--sync", "-t", "10000",
                "-d", "dummy", "-r", "48000", "-p", str(period)]
-        if cpus:
-            cmd = ["taskset", "-c", cpus] + cmd
+        pin = ["taskset", "-c", cpus] if cpus else []
+        cmd = pin + cmd
         self.log = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(cmd, env=self.env, stdout=self.log, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL, preexec_fn=harness._die_with_parent)
@@ -44,7 +44,7 @@ class Jack:
                                                               "recorder.c"), "-ljack"], check=True)
         fd, self.dump_path = tempfile.mkstemp(prefix="orelune-measure-midi-", suffix=".txt")
         self.dump_file = os.fdopen(fd, "w")
-        self.dump = subprocess.Popen([exe], env=self.env, stdout=self.dump_file, stderr=subprocess.DEVNULL,
+        self.dump = subprocess.Popen(pin + [exe], env=self.env, stdout=self.dump_file, stderr=subprocess.DEVNULL,
                                      preexec_fn=harness._die_with_parent)
         while "recorder:input" not in subprocess.run(["jack_lsp"], env=self.env, capture_output=True,
                                                      text=True).stdout:
@@ -77,12 +77,17 @@ class Jack:
 class Session:
     """Xvfb (the default renderer: Mesa's software rasterizer with its threads), JACK
     and the program with a song, in a 1280x720 window; `prefix` runs the program
-    under taskset, prlimit and the like."""
+    under taskset, prlimit and the like; `server_cpus` ("2,3") keeps Xvfb, jackd and
+    the recorder on those cores, apart from the program's."""
 
-    def __init__(self, program, song, prefix=(), jack_realtime=True, width=1280, height=720, settings=()):
+    def __init__(self, program, song, prefix=(), jack_realtime=True, width=1280, height=720, settings=(),
+                 server_cpus=None):
         self.display = harness.Display()
         self.display.env.pop("LP_NUM_THREADS", None)
-        self.jack = Jack(realtime=jack_realtime)
+        if server_cpus:
+            subprocess.run(["taskset", "-a", "-p", "-c", server_cpus, str(self.display.proc.pid)], check=True,
+                           stdout=subprocess.DEVNULL)
+        self.jack = Jack(realtime=jack_realtime, cpus=server_cpus)
         self.display.jack = self.jack
         self.work = harness.Workdir(SOURCE)
         with open(self.work.file("config", "settings.csv"), "a") as f:
