@@ -1,6 +1,7 @@
 #pragma once
 // The two queue kinds the program's threads talk through.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -65,6 +66,21 @@ class chan {
     receiverTurn_.wait(lock, [&] { return closed_ || slot_.has_value(); });
     if (!slot_) return std::nullopt;
     return takeLocked();
+  }
+
+  // Waits for a value until the deadline; nothing when the deadline passes first
+  // or the channel is closed (closed() tells which).
+  template <class Clock, class Duration>
+  std::optional<T> receiveUntil(std::chrono::time_point<Clock, Duration> deadline) {
+    std::unique_lock lock(mu_);
+    if (!receiverTurn_.wait_until(lock, deadline, [&] { return closed_ || slot_.has_value(); })) return std::nullopt;
+    if (!slot_) return std::nullopt;
+    return takeLocked();
+  }
+
+  bool closed() {
+    std::lock_guard lock(mu_);
+    return closed_;
   }
 
   // Takes a value only if a sender is waiting now.

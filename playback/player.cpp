@@ -6,7 +6,6 @@
 
 #include "platform/realtime.h"
 #include "platform/status.h"
-#include "playback/step_timer.h"
 #include "playback/system_messages.h"
 #include "playback/tempo_map.h"
 #include "platform/smf_writer.h"
@@ -48,13 +47,9 @@ player::player(orel::song& s, const std::vector<midiWriter*>& writers, bool real
     outputs.push_back(o);
   }
   for (int c = 0; c < 16; c++) virtChannels[c] = newChannelState(mode, c);
-  if (realtime) timer_ = std::make_unique<stepTimer>(signal);
 }
 
-player::~player() {
-  close();
-  timer_.reset();
-}
+player::~player() { close(); }
 
 std::unique_ptr<player> newPlayer(orel::song& s, const std::vector<midiWriter*>& writers, bool realtime,
                                   playerOptions options) {
@@ -70,7 +65,24 @@ void player::run() {
     std::lock_guard lock(song.mu);
     broadcastPitchBendRPN();
   }
-  while (auto s = signal.receive()) handle(*s);
+  for (;;) {
+    std::optional<playerSignal> s;
+    if (timed_) {
+      // The step waits on this thread: a timer thread handing it over would add a
+      // second wake-up, on another core, to every step. A step that is due goes
+      // before any signal waiting.
+      if (std::chrono::steady_clock::now() < timed_->first) s = signal.receiveUntil(timed_->first);
+      if (!s && signal.closed()) return;
+      if (!s) {
+        s = timed_->second;
+        timed_.reset();
+      }
+    } else {
+      s = signal.receive();
+      if (!s) return;
+    }
+    handle(*s);
+  }
 }
 
 void player::close() {
@@ -99,11 +111,6 @@ void player::handle(const playerSignal& first) {
     {
       std::lock_guard lock(song.mu);
       ack = handleLocked(s);
-    }
-    // Handed to the timer outside the song's mutex: waking its thread is no work of the step.
-    if (timed_) {
-      timer_->schedule(timed_->first, timed_->second);
-      timed_.reset();
     }
     // Acknowledged outside the song's mutex: the waiting caller may take it next.
     if (ack) stopping.send(true);
@@ -142,7 +149,7 @@ bool player::handleLocked(const playerSignal& s) {
     }
     case signalPlayFrom: {
       world++;
-      if (timer_) timer_->cancel();
+      timed_.reset();
       warnedTracks_.clear();
       // Every start begins at the song's own tempo, so the tempo found by the chase
       // does not depend on where earlier playbacks stopped.
@@ -170,7 +177,7 @@ bool player::handleLocked(const playerSignal& s) {
     }
     case signalStop:
       world++;
-      if (timer_) timer_->cancel();
+      timed_.reset();
       for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) noteOff(i, lastTick);
       for (auto& o : outputs) o.writer->playbackStopped();
       return s.ackStop;

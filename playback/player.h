@@ -22,8 +22,6 @@
 
 namespace orel {
 
-class stepTimer;
-
 // The wait for n ticks at a tempo: n x 60,000,000,000 / 960 ns at 1 BPM, divided
 // by the tempo and truncated. Tempos that are not positive wait as long as possible.
 int64_t durationFromTicks(int64_t ticks, double bpm);
@@ -107,8 +105,7 @@ struct player {
   void playModeEvent(const trackEvent& e, channelState& v, midiOutput& o);
 
   std::deque<playerSignal> followUps_;  // signals the player gives itself
-  std::unique_ptr<stepTimer> timer_;
-  // The step to hand to the timer once the signal in hand is handled.
+  // The pending step of the interactive player and when it is due; run waits for it.
   std::optional<std::pair<std::chrono::steady_clock::time_point, playerSignal>> timed_;
   discardingWriter fallback_;
   std::vector<uint32_t> positions_;

@@ -76,6 +76,20 @@ TEST(Queues, ChanSendWaitsForTheReceiver) {
   EXPECT_FALSE(c.send(1));
 }
 
+TEST(Queues, ChanReceiveUntilTakesAValueOrEndsAtItsDeadline) {
+  chan<int> c;
+  auto soon = [] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(5); };
+  EXPECT_FALSE(c.receiveUntil(soon()));
+  EXPECT_FALSE(c.closed());
+  // A sender that is waiting is taken however far the deadline is.
+  std::thread sender([&] { EXPECT_TRUE(c.send(7)); });
+  EXPECT_EQ(c.receiveUntil(std::chrono::steady_clock::now() + std::chrono::hours(1)), 7);
+  sender.join();
+  c.close();
+  EXPECT_FALSE(c.receiveUntil(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+  EXPECT_TRUE(c.closed());
+}
+
 TEST(Errors, NamedTestsReadTheSameWayForErrorsAndResults) {
   EXPECT_TRUE(error().ok());
   EXPECT_FALSE(error().failed());
