@@ -308,6 +308,10 @@ void midiOutPort::close() {
     return;
   }
   out->closePort();
+  // RtMidi frees its JACK ring buffer before it closes the client, so a process
+  // callback still running then reads freed memory; once two cycles have passed,
+  // every callback has seen the port gone and touches nothing.
+  if (api_ == midiApi::jack) waitForJackCycles();
   out.reset();
 }
 

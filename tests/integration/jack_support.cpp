@@ -233,6 +233,7 @@ midiKeyboard::~midiKeyboard() {
     return;
   }
   out_->closePort();
+  waitForJackCycles();  // as the program does: no process callback may still read RtMidi's buffer
   out_.reset();
 }
 
