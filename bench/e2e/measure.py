@@ -4,6 +4,7 @@
   measure.py cpu       PROGRAM SONG [DRIVER] CPU while playing and idle, and the display floor (both
                                              with SDL render driver DRIVER if named)
   measure.py timing    PROGRAM SONG [taskset CPUS] [nort]   live timing of playback (F5)
+  measure.py timingfloor [taskset CPUS] [nort]   the same notes from a program that only plays
   measure.py playercpu TOOL SONG SECONDS     CPU of the player's threads per second of playback
 
 Run it under tests/integration/private_shm.sh, so its JACK server meets no other.
@@ -220,28 +221,74 @@ def arrival_errors(ons, step, per_step):
     return errors, statistics.median(errors[-n:]) - statistics.median(errors[:n])
 
 
-def timing(program, song, cpus=None, realtime=True):
+def limits(cpus, realtime):
+    """The command prefix of a timed player: taskset to the cpus, and without the
+    right to real-time scheduling unless realtime."""
     prefix = []
     if not realtime:  # what an ordinary user gets: no right to real-time scheduling
         prefix += ["setpriv", "--inh-caps=-sys_nice", "--bounding-set=-sys_nice", "prlimit", "--rtprio=0"]
     if cpus:
         prefix += ["taskset", "-c", cpus]
-    s = session.Session(program, song, prefix=prefix, server_cpus=SERVER_CPUS)
+    return prefix
+
+
+def steal_ticks():
+    """Per core, the time the hypervisor ran something else (the steal column of
+    /proc/stat, in clock ticks); all zero on a machine of its own."""
+    out = {}
+    with open("/proc/stat") as f:
+        for line in f:
+            w = line.split()
+            if w[0].startswith("cpu") and w[0] != "cpu":
+                out[int(w[0][3:])] = int(w[8]) if len(w) > 8 else 0
+    return out
+
+
+def steal_since(before):
+    """Milliseconds stolen from cores 0-3 since `before` (steal_ticks)."""
+    now = steal_ticks()
+    tick = 1000 / os.sysconf("SC_CLK_TCK")
+    return "/".join(str(round((now[c] - before.get(c, 0)) * tick)) for c in sorted(now) if c < 4)
+
+
+def print_timing(what, cpus, realtime, msgs, log="", steal="-"):
+    ons = [f for f, m in msgs if len(m) == 3 and m[0] & 0xF0 == 0x90 and m[2] > 0]
+    errors, drift = arrival_errors(ons, 240 * 60 / 140 / 960, 4)
+    a = [abs(e) for e in errors]
+    print(f"{what} cpus={cpus or 'all'} rt={'yes' if realtime else 'no'} notes={len(ons)} "
+          f"median={statistics.median(a):.3f}ms p99={percentile(a, 0.99):.3f}ms p99.9={percentile(a, 0.999):.3f}ms "
+          f"max={max(a):.3f}ms drift={drift:.3f}ms load={load():.1f} steal0-3={steal}ms "
+          f"log={'; '.join(l for l in log.splitlines() if 'real-time' in l) or '-'}", flush=True)
+
+
+def timing(program, song, cpus=None, realtime=True):
+    s = session.Session(program, song, prefix=limits(cpus, realtime), server_cpus=SERVER_CPUS)
     try:
         time.sleep(4)
+        stolen = steal_ticks()
         s.key("F5")
         time.sleep(64)
         msgs = s.jack.messages()
         err = s.prog.stderr()
+        steal = steal_since(stolen)
     finally:
         s.close()
-    ons = [f for f, m in msgs if len(m) == 3 and m[0] & 0xF0 == 0x90 and m[2] > 0]
-    errors, drift = arrival_errors(ons, 240 * 60 / 140 / 960, 4)
-    a = [abs(e) for e in errors]
-    print(f"timing cpus={cpus or 'all'} rt={'yes' if realtime else 'no'} notes={len(ons)} "
-          f"median={statistics.median(a):.3f}ms p99={percentile(a, 0.99):.3f}ms p99.9={percentile(a, 0.999):.3f}ms "
-          f"max={max(a):.3f}ms drift={drift:.3f}ms load={load():.1f} "
-          f"log={'; '.join(l for l in err.splitlines() if 'real-time' in l) or '-'}", flush=True)
+    print_timing("timing", cpus, realtime, msgs, err, steal)
+
+
+def timing_floor(cpus=None, realtime=True):
+    """The same notes from timing_floor.cpp, a program that only plays them."""
+    exe = "/tmp/orelune-timing-floor"
+    subprocess.run(["c++", "-O2", "-o", exe, os.path.join(HERE, "timing_floor.cpp"), "-lrtmidi"], check=True)
+    jack = session.Jack(cpus=SERVER_CPUS)
+    try:
+        stolen = steal_ticks()
+        p = subprocess.run(limits(cpus, realtime) + [exe, "60.1"], env=jack.env, capture_output=True, text=True)
+        msgs = jack.messages()
+        steal = steal_since(stolen)
+    finally:
+        jack.close()
+    print_timing("timingfloor", cpus, realtime, msgs, p.stderr, steal)
 
 
 def playercpu(tool, song, seconds):
@@ -271,5 +318,9 @@ if __name__ == "__main__":
         rest = sys.argv[4:]
         cpus = rest[rest.index("taskset") + 1] if "taskset" in rest else None
         timing(sys.argv[2], sys.argv[3], cpus, "nort" not in rest)
+    elif what == "timingfloor":
+        rest = sys.argv[2:]
+        cpus = rest[rest.index("taskset") + 1] if "taskset" in rest else None
+        timing_floor(cpus, "nort" not in rest)
     elif what == "playercpu":
         playercpu(sys.argv[2], sys.argv[3], float(sys.argv[4]))
