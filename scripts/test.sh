@@ -31,13 +31,17 @@ scripts/build.sh build
 step "tests"
 ctest --test-dir build --output-on-failure --repeat until-pass:2 -j "$jobs"
 
+# The sanitizer builds are optimized less and carry only line tables: that halves
+# their compile time (the test command must stay well within CI's time on two
+# cores), and the sanitizers' reports still name each function, file and line.
+sanitizer_flags=(-DORELUNE_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
 step "build with AddressSanitizer and UndefinedBehaviorSanitizer"
-scripts/build.sh build-asan -DORELUNE_SANITIZE=address -DORELUNE_BENCH=OFF
+scripts/build.sh build-asan -DORELUNE_SANITIZE=address "${sanitizer_flags[@]}"
 step "unit tests under AddressSanitizer"
 ctest --test-dir build-asan --output-on-failure --repeat until-pass:2 -j "$jobs" -L unit
 
 step "build with ThreadSanitizer"
-scripts/build.sh build-tsan -DORELUNE_SANITIZE=thread -DORELUNE_BENCH=OFF
+scripts/build.sh build-tsan -DORELUNE_SANITIZE=thread "${sanitizer_flags[@]}"
 step "unit, integration and end-to-end tests under ThreadSanitizer"
 ctest --test-dir build-tsan --output-on-failure --repeat until-pass:2 -j "$jobs" -L 'unit|integration|e2e'
 
