@@ -42,6 +42,7 @@ std::vector<tabTarget> treePathTargets(const std::string& dirName, const std::st
 }
 
 std::vector<tabTarget> typedPathTargets(const std::string& typed, const std::string& suffix) {
+  if (typed == "~") return {{"~/", "~/"}};
   size_t slash = typed.rfind('/');
   std::string dirPart = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
   bool hidden = typed.compare(dirPart.size(), 1, ".") == 0;

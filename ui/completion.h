@@ -19,7 +19,8 @@ std::vector<tabTarget> treePathTargets(const std::string& dirName, const std::st
 // The entries of the directory a typed path is in (the text up to its last '/',
 // "~" standing for the home directory), written as typed: its subdirectories
 // with a '/' after them, then its names that end with the suffix, each group by
-// name. Hidden names only when the typed last element starts with '.'.
+// name. Hidden names only when the typed last element starts with '.'. "~" alone
+// offers "~/".
 std::vector<tabTarget> typedPathTargets(const std::string& typed, const std::string& suffix);
 
 // Adds the program's built-in files of a data-tree directory that end with the

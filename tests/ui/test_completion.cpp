@@ -69,6 +69,7 @@ TEST(Completion, TypedPathTargets) {
             (std::vector<std::string>{dir + "/.hidden-dir/", dir + "/a-link/", dir + "/b-dir/", dir + "/.h.scl",
                                       dir + "/c.scl", dir + "/z.scl"}));
   EXPECT_TRUE(typedPathTargets(dir + "/missing/x", ".scl").empty());
+  EXPECT_EQ(displays(typedPathTargets("~", ".scl")), std::vector<std::string>{"~/"});
 }
 
 TEST(Completion, BuiltinTargetsAfterTheFilesThatOverrideThem) {
