@@ -80,7 +80,8 @@ void BM_EditIntoFullHistory(benchmark::State& state) {
   int64_t tick = 0;
   auto write = [&] {
     ed.cursorTickClick = ed.cursorTickDrag = tick;
-    tick += 240;
+    // Over the events of the song, however many runs there are, so that every run does the same work.
+    tick = (tick + 240) % (eventCount / 8 * 240);
     note.track = static_cast<int>(tick / 240 % 8);
     ed.writeEvent(note);
   };

@@ -84,6 +84,14 @@ void removeEvents(orel::song& s, const std::vector<trackEvent>& list) {
 // Appends each listed event to the track it names, once per track: each track
 // gets its events in the order listed.
 void addEvents(orel::song& s, const std::vector<trackEvent>& list) {
+  if (list.empty()) return;
+  // Mostly all go to one track (a note written, a paste into one track): no copy to sort them out.
+  int first = list[0].track;
+  bool oneTrack = std::all_of(list.begin(), list.end(), [first](const trackEvent& e) { return e.track == first; });
+  if (oneTrack) {
+    if (first >= 0 && static_cast<size_t>(first) < s.Tracks.size()) s.Tracks[static_cast<size_t>(first)]->append(list);
+    return;
+  }
   std::map<int, std::vector<trackEvent>> events;
   for (const auto& e : list)
     if (e.track >= 0 && static_cast<size_t>(e.track) < s.Tracks.size()) events[e.track].push_back(e);

@@ -18,7 +18,7 @@ void tickIndex::build(const std::vector<trackEvent>& events) {
 void tickIndex::mergeFrom(size_t from) {
   auto mid = order_.begin() + static_cast<std::ptrdiff_t>(from);
   if (mid == order_.end()) return;
-  std::sort(mid, order_.end());
+  if (!std::is_sorted(mid, order_.end())) std::sort(mid, order_.end());
   if (mid == order_.begin() || !(*mid < *(mid - 1))) return;
   // One new entry (a note written) moves into place without a merge buffer.
   if (order_.end() - mid == 1) {
@@ -59,12 +59,20 @@ std::vector<uint32_t> tickIndex::takeFirstAt(std::vector<int64_t> ticks) {
     w += to - from;
   }
   order_.resize(w);
-  // Each position left moves down by the number of positions taken out below it.
+  // Each position left moves down by the number of positions taken out below it:
+  // found by a search among a few, by a table of all positions among many.
   if (removed.size() == 1) {
     for (auto& e : order_) e.position -= e.position > removed[0];
-  } else {
+  } else if (removed.size() <= 16) {
     for (auto& e : order_)
       e.position -= static_cast<uint32_t>(std::lower_bound(removed.begin(), removed.end(), e.position) - removed.begin());
+  } else {
+    std::vector<uint32_t> below(order_.size() + removed.size());
+    for (size_t p = 0, k = 0; p < below.size(); p++) {
+      below[p] = static_cast<uint32_t>(k);
+      if (k < removed.size() && removed[k] == p) k++;
+    }
+    for (auto& e : order_) e.position -= below[e.position];
   }
   return removed;
 }

@@ -81,7 +81,7 @@ TEST(TickIndex, EditsKeepItAsAFreshReadingWouldHaveIt) {
         case 2:
         case 3: {  // events removed, a tick listed more often than it is held, or not held at all
           std::vector<int64_t> ticks;
-          for (int n = pick(4) ? 1 : pick(10); n > 0; n--)
+          for (int n = pick(4) ? 1 : pick(40); n > 0; n--)
             ticks.push_back(!m.events.empty() && pick(4) ? m.events[static_cast<size_t>(pick(static_cast<int>(m.events.size())))].Tick
                                                          : tick());
           t.eraseFirstAt(ticks);
