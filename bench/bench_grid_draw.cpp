@@ -1,5 +1,8 @@
 // Drawing a full frame of the pattern grid: a song of 100,000 events scrolled
-// to its middle, against the same screen holding only the visible events.
+// to its middle, against the same screen holding only the visible events; and
+// the frames of playback drawn over the last one, the view still (the rows the
+// play band left and reached) or following the play position (the pixels moved
+// with the view, the rows that came into view drawn).
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -8,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/frames.h"
 #include "editor/patedit.h"
 #include "text/printer.h"
 
@@ -59,11 +63,12 @@ struct frame {
     SDL_FreeSurface(surface);
     TTF_Quit();
   }
-  void draw() {
+  void draw(int64_t playPos = 0) {
     SDL_SetRenderDrawColor(renderer, 0xf0, 0xf0, 0xf0, 0xff);
     SDL_RenderClear(renderer);
-    ed.draw(renderer, {0, 0, 1280, 720}, 0);
+    ed.draw(renderer, area, playPos);
   }
+  const rect area{0, 0, 1280, 720};
 };
 
 void drawFrame(benchmark::State& state, bool visibleOnly) {
@@ -75,6 +80,48 @@ void drawFrame(benchmark::State& state, bool visibleOnly) {
 void BM_GridFrameFullSong(benchmark::State& state) { drawFrame(state, false); }
 void BM_GridFrameVisibleOnly(benchmark::State& state) { drawFrame(state, true); }
 
+// One step of 16ths a frame, over 20 rows in the view (the view still) or 400
+// rows of the song's middle (following); each round starts on a whole frame.
+void BM_GridFramePlayBand(benchmark::State& state) {
+  frame f(false);
+  const int64_t first = f.ed.scrollY * int64_t{960} / f.ed.beatHeight + 960;
+  int64_t play = first;
+  f.draw(play);
+  for (auto _ : state) {
+    play = play + step < first + 20 * step ? play + step : first;
+    redrawPlayBands(f.renderer, f.ed, f.area, play, rgba::fromU32(0xf0f0f0ff));
+    SDL_RenderFlush(f.renderer);
+  }
+}
+
+void BM_GridFrameFollowing(benchmark::State& state) {
+  frame f(false);
+  f.ed.followSong = true;
+  const int64_t first = eventsPerTrack / 2 * step;
+  int64_t play = first;
+  f.draw(play);
+  auto scroll = [&f](SDL_Rect a, int dy) {
+    SDL_RenderFlush(f.renderer);
+    scrollPixels(f.surface, a, dy);
+    return true;
+  };
+  for (auto _ : state) {
+    play += step;
+    if (play >= first + 400 * step) {
+      state.PauseTiming();
+      play = first;
+      f.draw(play);
+      state.ResumeTiming();
+      continue;
+    }
+    if (!redrawFollowing(f.renderer, f.ed, f.area, play, rgba::fromU32(0xf0f0f0ff), scroll))
+      state.SkipWithError("drawn whole");
+    SDL_RenderFlush(f.renderer);
+  }
+}
+
+BENCHMARK(BM_GridFramePlayBand)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GridFrameFollowing)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GridFrameFullSong)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GridFrameVisibleOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -2,7 +2,7 @@
 part over the last one; the picture they leave is the one a whole frame draws:
 with the renderer the program chooses (under Xvfb SDL's software renderer on the
 window's pixels) and with OpenGL (a kept texture, as on a GPU); with the view
-still and following the play position."""
+still and following the play position; after the window changed its size."""
 
 import os
 import time
@@ -41,6 +41,8 @@ def play_through(args, display, env, follow):
     prog = harness.Program(args.program, display, work, [song], env=env)
     try:
         win = prog.wait_for_window()
+        # A new size gives the window new pixels, which the next frames are drawn over.
+        display.xdotool("windowsize", str(win), "1000", "600")
         if follow:
             display.xdotool("key", "ctrl+f")
         time.sleep(1.5)
