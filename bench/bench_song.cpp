@@ -101,10 +101,7 @@ void BM_NoteEntryInAMillionEvents(benchmark::State& state) {
   patternEditor ed;
   ed.song = s.get();
   ed.history.setLimit(100000000);
-  trackEvent note;
-  note.Type = noteOnEvent;
-  note.FloatData = 60;
-  note.ByteData1 = 100;
+  trackEvent note{.Type = noteOnEvent, .FloatData = 60, .ByteData1 = 100};
   uint64_t k = 1;
   for (auto _ : state) {
     k = k * 6364136223846793005u + 1442695040888963407u;
