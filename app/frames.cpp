@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "editor/patedit.h"
 
@@ -14,8 +15,12 @@ frameKeeper::frameKeeper(SDL_Window* window, SDL_Renderer* renderer) : window_(w
               SDL_RenderGetWindow(renderer) == window;
 }
 
-frameKeeper::~frameKeeper() {
-  if (canvas_) SDL_DestroyTexture(canvas_);
+frameKeeper::~frameKeeper() { dropTextures(); }
+
+void frameKeeper::dropTextures() {
+  for (SDL_Texture* t : {canvas_, spare_})
+    if (t) SDL_DestroyTexture(t);
+  canvas_ = spare_ = nullptr;
 }
 
 bool frameKeeper::begin() {
@@ -25,8 +30,7 @@ bool frameKeeper::begin() {
     kept_ = false;
     width_ = w;
     height_ = h;
-    if (canvas_) SDL_DestroyTexture(canvas_);
-    canvas_ = nullptr;
+    dropTextures();
   }
   if (inWindow_) return kept_;
   if (!canvas_) {
@@ -38,11 +42,33 @@ bool frameKeeper::begin() {
 }
 
 bool frameKeeper::scroll(SDL_Rect area, int dy) {
-  if (!inWindow_ || !kept_) return false;
-  SDL_Surface* pixels = SDL_GetWindowSurface(window_);
-  if (!pixels || pixels->w != width_ || pixels->h != height_) return false;
-  SDL_RenderFlush(renderer_);  // what was drawn before is in the pixels
-  scrollPixels(pixels, area, dy);
+  if (!kept_) return false;
+  if (inWindow_) {
+    SDL_Surface* pixels = SDL_GetWindowSurface(window_);
+    if (!pixels || pixels->w != width_ || pixels->h != height_) return false;
+    SDL_RenderFlush(renderer_);  // what was drawn before is in the pixels
+    scrollPixels(pixels, area, dy);
+    return true;
+  }
+  // A texture cannot be drawn into itself: the frame is copied, moved, into a
+  // second one, which then is the kept frame.
+  if (!onCanvas_) return false;
+  if (!spare_) {
+    spare_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!spare_) return false;
+    SDL_SetTextureBlendMode(spare_, SDL_BLENDMODE_NONE);
+  }
+  if (SDL_SetRenderTarget(renderer_, spare_) != 0) {
+    SDL_SetRenderTarget(renderer_, canvas_);
+    return false;
+  }
+  SDL_Rect above{0, 0, width_, area.y}, below{0, area.y + area.h, width_, height_ - area.y - area.h};
+  for (const SDL_Rect& r : {above, below})
+    if (r.h > 0) SDL_RenderCopy(renderer_, canvas_, &r, &r);
+  const int n = area.h - std::abs(dy);
+  SDL_Rect from{area.x, area.y + std::max(dy, 0), area.w, n}, to{area.x, area.y + std::max(-dy, 0), area.w, n};
+  SDL_RenderCopy(renderer_, canvas_, &from, &to);
+  std::swap(canvas_, spare_);
   return true;
 }
 

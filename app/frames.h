@@ -4,8 +4,8 @@
 // the view follows it, those that scrolled into view), over the last frame kept
 // where it is drawn: with the software renderer the window's own pixels, and
 // only those rows are sent to the screen; with other renderers a texture kept
-// between frames, copied whole to the window (a view that scrolls is drawn
-// whole there). A renderer without render targets draws every frame whole.
+// between frames, copied whole to the window. A renderer without render targets
+// draws every frame whole.
 
 #include <SDL.h>
 
@@ -34,7 +34,8 @@ class frameKeeper {
   // first frame, after a change of size, or where frames cannot be kept.
   bool begin();
   // Moves the pixels of the kept frame in the area up by dy rows (down when
-  // negative); false where they cannot be moved (in a texture).
+  // negative); false where they cannot be moved. The rows left behind keep
+  // what they had; drawing goes on where frames are kept.
   bool scroll(SDL_Rect area, int dy);
   // Shows the frame started: all of it.
   void showWhole();
@@ -43,10 +44,13 @@ class frameKeeper {
   void showRows(std::span<const SDL_Rect> rows);
 
  private:
+  void dropTextures();
+
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   bool inWindow_ = false;  // the software renderer on the window's pixels, which stay between frames
   SDL_Texture* canvas_ = nullptr;
+  SDL_Texture* spare_ = nullptr;  // where a texture frame moves to when the view scrolls
   int width_ = 0, height_ = 0;
   bool kept_ = false;  // the last frame is where this one is drawn
   bool onCanvas_ = false;

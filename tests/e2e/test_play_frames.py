@@ -33,8 +33,9 @@ def play_through(args, display, env, follow):
     work = harness.Workdir(args.source)
     song = work.file("saves", "band.orel")
     os.makedirs(os.path.dirname(song), exist_ok=True)
-    # Two beats at 120 BPM on four tracks, events on and between the steps.
-    harness.write_song(song, [[(t, 1, 60.0 + k, 90) for t in range(k * 30, 960 * 2, 110)] for k in range(4)])
+    # Eight beats at 120 BPM on four tracks, events on and between the steps: the
+    # band passes the middle of the view, where a view that follows it scrolls.
+    harness.write_song(song, [[(t, 1, 60.0 + k, 90) for t in range(k * 30, 960 * 8, 110)] for k in range(4)])
     # A message's expiry draws a whole frame: the one of the song's loading is gone before it plays.
     with open(work.file("config", "settings.csv"), "a") as f:
         f.write("MessageDuration, 1\n")
@@ -46,10 +47,13 @@ def play_through(args, display, env, follow):
         if follow:
             display.xdotool("key", "ctrl+f")
         time.sleep(1.5)
+        # The pointer stays where the last run left it: away, so that moving it back is an event.
+        display.xdotool("mousemove", "--window", str(win), "600", "400")
+        time.sleep(0.3)
         before = grid(display, win)
         display.xdotool("key", "F5")
         # No input while it plays: every frame until the end is the player's.
-        time.sleep(1.5)
+        time.sleep(4)
         after_play = settled(display, win)
         assert after_play != before, "the play band was not drawn"
         # Any window event draws a whole frame.
