@@ -5,8 +5,10 @@ namespace orel {
 
 // Asks the system to run the calling thread under a fixed real-time priority,
 // above every ordinary thread (the drawing, other programs). Where that is not
-// allowed the thread runs on as it was, and the first refusal in the process
-// is logged in one line. Returns whether it was granted.
+// allowed the thread runs on under the ordinary scheduler with a short time
+// slice, which lets it take its core soon after it wakes on kernels that honour
+// it, and the first refusal in the process is logged in one line. Returns
+// whether real-time scheduling was granted.
 bool requestRealtimeScheduling();
 
 // Names the calling thread (15 characters at most show), for profilers and top.
