@@ -252,8 +252,13 @@ def steal_since(before):
 
 
 def print_timing(what, cpus, realtime, msgs, log="", steal="-"):
+    """The figures of one run; with ORELUNE_TIMING_DUMP set, each note's error goes to
+    that file too, one a line in milliseconds, for a look at where the late ones fall."""
     ons = [f for f, m in msgs if len(m) == 3 and m[0] & 0xF0 == 0x90 and m[2] > 0]
     errors, drift = arrival_errors(ons, 240 * 60 / 140 / 960, 4)
+    if os.environ.get("ORELUNE_TIMING_DUMP"):
+        with open(os.environ["ORELUNE_TIMING_DUMP"], "w") as f:
+            f.writelines(f"{e:.3f}\n" for e in errors)
     a = [abs(e) for e in errors]
     print(f"{what} cpus={cpus or 'all'} rt={'yes' if realtime else 'no'} notes={len(ons)} "
           f"median={statistics.median(a):.3f}ms p99={percentile(a, 0.99):.3f}ms p99.9={percentile(a, 0.999):.3f}ms "
