@@ -32,7 +32,7 @@ def percentile(values, q):
 
 
 def thread_cpu(pid):
-    """{tid: (name, seconds of CPU)} of a process."""
+    """{tid: (name, seconds of CPU)} of a process, in clock ticks (10 ms): measure over 20 s or more."""
     out = {}
     for t in os.listdir(f"/proc/{pid}/task"):
         try:
@@ -139,7 +139,7 @@ def latency(program, song, trials=40):
         s.close()
 
 
-def floor_cpu(rate, seconds=10):
+def floor_cpu(rate, seconds=20):
     exe = "/tmp/orelune-floor"
     subprocess.run(["cc", "-O2", "-o", exe, os.path.join(HERE, "floor.c")] +
                    subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], capture_output=True,
@@ -150,22 +150,23 @@ def floor_cpu(rate, seconds=10):
     p = subprocess.Popen([exe, "1280", "720", str(rate)], env=d.env)
     try:
         time.sleep(2)
-        by, total = cpu_over(p.pid, seconds)
-        return total, frames_per_second(p.pid, 3)
+        by, total, xserver = cpu_over(p.pid, seconds, [d.proc.pid])
+        return total, xserver, frames_per_second(p.pid, 3)
     finally:
         p.kill()
         p.wait()
         d.close()
 
 
-def cpu(program, song, driver=None, seconds=10):
+def cpu(program, song, driver=None, seconds=20):
     """The program idle, then playing in two ways: with the view still and the play band
     kept in it (F6, play from the top of the screen, again every 3 s: the band crosses the
     view in about 3.4 s at 140 BPM), and following the play position (Ctrl+F: the view
     scrolls at every step). Each against the floor at the frame rate it drew, both with
     the renderer they choose, or both with the SDL render driver named. The threads
     named as the program but its main thread are JACK's client thread (and idle SDL
-    threads), which the floor has not: the ratio is also given without them."""
+    threads), which the floor has not: the ratio is also given without them. The X server's
+    CPU (Xvfb, which takes the frames) is given beside each."""
     if driver:
         os.environ["SDL_RENDER_DRIVER"] = driver
     label = f"driver={driver or 'chosen'}"
@@ -193,18 +194,19 @@ def cpu(program, song, driver=None, seconds=10):
             if how == "view":
                 threading.Thread(target=replay, daemon=True).start()
             time.sleep(2)
-            by, playing = cpu_over(s.pid, seconds)
+            by, playing, xserver = cpu_over(s.pid, seconds, [s.display.proc.pid])
             rate = frames_per_second(s.pid, 6)
             stop.set()
             jack = by.get(os.path.basename(program)[:15], 0.0)
             print(f"cpu playing {how} {label} total={playing:.4f} cores frames={rate:.1f}/s "
-                  f"threads={ {k: round(v, 4) for k, v in by.items()} } load={load():.1f}", flush=True)
+                  f"threads={ {k: round(v, 4) for k, v in by.items()} } xserver={xserver:.4f} load={load():.1f}",
+                  flush=True)
             figures.append((how, playing, jack, rate))
     finally:
         s.close()
     for how, playing, jack, rate in figures:
-        floor, floor_rate = floor_cpu(rate, seconds)
-        print(f"cpu floor {how} {label} total={floor:.4f} cores frames={floor_rate:.1f}/s "
+        floor, xserver, floor_rate = floor_cpu(rate, seconds)
+        print(f"cpu floor {how} {label} total={floor:.4f} cores frames={floor_rate:.1f}/s xserver={xserver:.4f} "
               f"ratio={playing / floor:.2f} without-jack-thread={(playing - jack) / floor:.2f} load={load():.1f}",
               flush=True)
 
