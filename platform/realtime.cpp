@@ -45,8 +45,9 @@ void askForShortSlice() {
 }  // namespace
 
 bool requestRealtimeScheduling() {
-  // Low among real-time priorities: above every ordinary thread, below the audio
-  // server's own threads, which the MIDI output depends on.
+  // Low among real-time priorities: above every ordinary thread, and no higher
+  // than a JACK server's own thread (10 by default), so the player, at the same
+  // priority, never preempts a cycle the MIDI output depends on.
   sched_param param{};
   param.sched_priority = 10;
   int err = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
