@@ -121,7 +121,8 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
     }
     if (error e = port->open(); e.failed()) return e;
     ports->outPorts.push_back(port);
-    auto writer = std::make_unique<portWriter>([port](std::span<const uint8_t> m) { return port->send(m); });
+    auto writer = std::make_unique<portWriter>(
+        [port](std::span<const uint8_t> m, std::chrono::steady_clock::time_point at) { return port->send(m, at); });
     sendSystemOn(*writer, 0);
     ports->writers.push_back(writer.get());
     ports->ownWriters.push_back(std::move(writer));

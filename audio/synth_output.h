@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/message_queue.h"
+#include "platform/timed_message_queue.h"
 #include "audio/synth.h"
 #include "platform/midi_writer.h"
 

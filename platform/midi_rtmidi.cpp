@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/format.h"
+#include "platform/midi_jack.h"
 
 namespace orel {
 
@@ -149,34 +150,43 @@ midiInPort::~midiInPort() { close(); }
 
 bool midiInPort::isOpen() const {
   std::lock_guard lock(mu_);
-  return in_ != nullptr;
+  return in_ || jack_;
 }
 
 std::string midiInPort::clientName() const {
   std::lock_guard lock(mu_);
-  return in_ ? client_ : std::string();
+  return in_ || jack_ ? client_ : std::string();
 }
 
 error midiInPort::open() {
   std::lock_guard lock(mu_);
-  if (in_) return {};
+  if (in_ || jack_) return {};
   auto fail = [&](const std::string& why) {
     return error(strprintf("can't open MIDI in port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
-  try {
-    std::string client = api_ == midiApi::jack ? freeJackClientName() : nextClientName(api_);
-    auto in = std::make_unique<RtMidiIn>(rtApi(api_), client);
-    in->setErrorCallback(&rtErrorLog::callback, errors_.get());
-    errors_->take();
-    in->openPort(number_, "in");
-    auto text = errors_->take().first;  // even a warning here means the port is not usable
-    if (!text.empty() || !in->isPortOpen()) return fail(text.empty() ? "the port did not open" : text);
-    in->ignoreTypes(false, false, false);
-    in_ = std::move(in);
+  if (api_ == midiApi::jack) {
+    std::string client = freeJackClientName();
+    auto port = jackMidiPort::openInput(client, name_, [this](std::span<const uint8_t> m) { deliver(m); });
+    if (port.failed()) return fail(port.err().text);
+    jack_ = std::move(*port);
     client_ = client;
     clientOpened(client);
-  } catch (const std::exception& e) {
-    return fail(e.what());
+  } else {
+    try {
+      std::string client = nextClientName(api_);
+      auto in = std::make_unique<RtMidiIn>(rtApi(api_), client);
+      in->setErrorCallback(&rtErrorLog::callback, errors_.get());
+      errors_->take();
+      in->openPort(number_, "in");
+      auto text = errors_->take().first;  // even a warning here means the port is not usable
+      if (!text.empty() || !in->isPortOpen()) return fail(text.empty() ? "the port did not open" : text);
+      in->ignoreTypes(false, false, false);
+      in_ = std::move(in);
+      client_ = client;
+      clientOpened(client);
+    } catch (const std::exception& e) {
+      return fail(e.what());
+    }
   }
   if (auto reg = registry_.lock()) {
     std::lock_guard rl(reg->mu);
@@ -186,19 +196,26 @@ error midiInPort::open() {
 }
 
 void midiInPort::onMessage(double, std::vector<unsigned char>* message, void* self) {
-  auto* port = static_cast<midiInPort*>(self);
-  std::lock_guard lock(port->receiveMu_);
-  if (message && port->receive_) port->receive_(*message);
+  if (message) static_cast<midiInPort*>(self)->deliver(*message);
+}
+
+void midiInPort::deliver(std::span<const uint8_t> message) {
+  std::lock_guard lock(receiveMu_);
+  if (receive_) receive_(message);
 }
 
 error midiInPort::listen(receiveFunc receive) {
   std::lock_guard lock(mu_);
-  if (!in_) return error(strprintf("can't listen on MIDI in port %u (%s): it is not open", number_, name_.c_str()));
+  if (!in_ && !jack_)
+    return error(strprintf("can't listen on MIDI in port %u (%s): it is not open", number_, name_.c_str()));
   {
     std::lock_guard rl(receiveMu_);
     receive_ = std::move(receive);
   }
-  if (listening_) return {};
+  if (listening_ || jack_) {
+    listening_ = true;
+    return {};
+  }
   errors_->take();
   in_->setCallback(&midiInPort::onMessage, this);
   if (auto [text, failed] = errors_->take(); failed)
@@ -210,28 +227,32 @@ error midiInPort::listen(receiveFunc receive) {
 void midiInPort::cancel() {
   std::lock_guard lock(mu_);
   if (in_ && listening_) in_->cancelCallback();
+  if (jack_) {
+    std::lock_guard rl(receiveMu_);
+    receive_ = nullptr;
+  }
   listening_ = false;
 }
 
 void midiInPort::close() {
   std::unique_ptr<RtMidiIn> in;
+  std::unique_ptr<jackMidiPort> jack;
   bool listening;
   {
     std::lock_guard lock(mu_);
     in = std::move(in_);
+    jack = std::move(jack_);
     listening = listening_;
     listening_ = false;
   }
-  if (!in) return;
+  if (!in && !jack) return;
   clientClosed(client_);
-  // Closing stops RtMidi's thread, so the receive function is idle afterwards.
-  if (listening) in->cancelCallback();
-  if (api_ == midiApi::jack && !jackPortAlive(client_ + ":in")) {
-    (void)in.release();  // its server is gone: closing it would crash, and there is nothing left to free
-    return;
+  // Closing stops the API's thread, so the receive function is idle afterwards.
+  if (jack) jack->close();
+  if (in) {
+    if (listening) in->cancelCallback();
+    in->closePort();
   }
-  in->closePort();
-  in.reset();
 }
 
 // ---- output ports ----
@@ -245,35 +266,43 @@ midiOutPort::~midiOutPort() { close(); }
 
 bool midiOutPort::isOpen() const {
   std::lock_guard lock(mu_);
-  return out_ != nullptr;
+  return out_ || jack_;
 }
 
 std::string midiOutPort::clientName() const {
   std::lock_guard lock(mu_);
-  return out_ ? client_ : std::string();
+  return out_ || jack_ ? client_ : std::string();
 }
 
 error midiOutPort::open() {
   std::lock_guard lock(mu_);
-  if (out_) return {};
+  if (out_ || jack_) return {};
   auto fail = [&](const std::string& why) {
     return error(strprintf("can't open MIDI out port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
-  try {
-    std::string client = api_ == midiApi::jack ? freeJackClientName() : nextClientName(api_);
-    auto out = std::make_unique<RtMidiOut>(rtApi(api_), client);
-    out->setErrorCallback(&rtErrorLog::callback, errors_.get());
-    errors_->take();
-    out->openPort(number_, "out");
-    auto text = errors_->take().first;  // even a warning here means the port is not usable
-    if (!text.empty() || !out->isPortOpen()) return fail(text.empty() ? "the port did not open" : text);
-    out_ = std::move(out);
+  if (api_ == midiApi::jack) {
+    std::string client = freeJackClientName();
+    auto port = jackMidiPort::openOutput(client, name_);
+    if (port.failed()) return fail(port.err().text);
+    jack_ = std::move(*port);
     client_ = client;
     clientOpened(client);
-  } catch (const std::exception& e) {
-    return fail(e.what());
+  } else {
+    try {
+      std::string client = nextClientName(api_);
+      auto out = std::make_unique<RtMidiOut>(rtApi(api_), client);
+      out->setErrorCallback(&rtErrorLog::callback, errors_.get());
+      errors_->take();
+      out->openPort(number_, "out");
+      auto text = errors_->take().first;  // even a warning here means the port is not usable
+      if (!text.empty() || !out->isPortOpen()) return fail(text.empty() ? "the port did not open" : text);
+      out_ = std::move(out);
+      client_ = client;
+      clientOpened(client);
+    } catch (const std::exception& e) {
+      return fail(e.what());
+    }
   }
-  if (api_ == midiApi::jack) waitForJackCycles();
   if (auto reg = registry_.lock()) {
     std::lock_guard rl(reg->mu);
     reg->outs.push_back(weak_from_this());
@@ -281,38 +310,28 @@ error midiOutPort::open() {
   return {};
 }
 
-error midiOutPort::send(std::span<const uint8_t> message) {
+error midiOutPort::send(std::span<const uint8_t> message, std::chrono::steady_clock::time_point at) {
   std::lock_guard lock(mu_);
+  if (jack_) return jack_->send(message, at);
   if (!out_) return error("MIDI out port " + std::to_string(number_) + " is not open");
   out_->sendMessage(message.data(), message.size());
-  sent_ = true;
   if (auto [text, failed] = errors_->take(); !text.empty()) return error(text);
   return {};
 }
 
 void midiOutPort::close() {
   std::unique_ptr<RtMidiOut> out;
-  bool sent;
+  std::unique_ptr<jackMidiPort> jack;
   {
     std::lock_guard lock(mu_);
     out = std::move(out_);
-    sent = sent_;
-    sent_ = false;
+    jack = std::move(jack_);
   }
-  if (!out) return;
+  if (!out && !jack) return;
   clientClosed(client_);
-  if (sent && api_ == midiApi::jack) waitForJackCycles();
-  if (api_ == midiApi::jack && !jackPortAlive(client_ + ":out")) {
-    // Its server is gone: what was still to be sent is given up, and closing would crash.
-    (void)out.release();
-    return;
-  }
-  out->closePort();
-  // RtMidi frees its JACK ring buffer before it closes the client, so a process
-  // callback still running then reads freed memory; once two cycles have passed,
-  // every callback has seen the port gone and touches nothing.
-  if (api_ == midiApi::jack) waitForJackCycles();
-  out.reset();
+  // A JACK port lets the last messages (the note-offs at exit) leave first.
+  if (jack) jack->close();
+  if (out) out->closePort();
 }
 
 // ---- driver ----

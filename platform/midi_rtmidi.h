@@ -1,8 +1,10 @@
 #pragma once
-// The thin layer over RtMidi: choosing the API, listing ports, opening them,
-// receiving and sending raw messages. RtMidi's exceptions and error reports
+// The thin layer over the MIDI APIs: choosing the API, listing ports, opening them,
+// receiving and sending raw messages. ALSA ports go through RtMidi, JACK ports through
+// a client of our own (platform/midi_jack.h). RtMidi's exceptions and error reports
 // become error values; nothing here throws.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +19,8 @@ class RtMidiIn;
 class RtMidiOut;
 
 namespace orel {
+
+class jackMidiPort;
 
 enum class midiApi { alsa, jack };
 
@@ -52,7 +56,7 @@ portOwner ownerOfPort(const std::string& portName, const std::vector<std::string
 // The listing's mark of a port: " (this program)", " (Orelune)", or nothing.
 std::string ownerMark(portOwner owner);
 
-// One input port by number. It opens its own RtMidi client on the port.
+// One input port by number. It opens a client of its own on the port.
 class midiInPort : public std::enable_shared_from_this<midiInPort> {
  public:
   using receiveFunc = std::function<void(std::span<const uint8_t>)>;
@@ -66,19 +70,20 @@ class midiInPort : public std::enable_shared_from_this<midiInPort> {
   // Whose the port was when it was listed.
   portOwner owner() const { return owner_; }
   bool isOpen() const;
-  // The name of the RtMidi client this port opened; empty while closed.
+  // The name of the client this port opened; empty while closed.
   std::string clientName() const;
 
   // Opening a port that is open does nothing and succeeds.
   error open();
-  // Every message RtMidi delivers, with nothing ignored, goes to receive on
-  // RtMidi's own thread.
+  // Every message that arrives, with nothing ignored, goes to receive on the MIDI
+  // API's own thread.
   error listen(receiveFunc receive);
   void cancel();
   void close();
 
  private:
   static void onMessage(double, std::vector<unsigned char>* message, void* self);
+  void deliver(std::span<const uint8_t> message);
 
   midiApi api_;
   unsigned number_;
@@ -86,17 +91,18 @@ class midiInPort : public std::enable_shared_from_this<midiInPort> {
   portOwner owner_;
   std::weak_ptr<openPortList> registry_;
   std::shared_ptr<rtErrorLog> errors_;
-  std::unique_ptr<RtMidiIn> in_;
-  std::string client_;  // the RtMidi client's name
+  std::unique_ptr<RtMidiIn> in_;     // ALSA
+  std::unique_ptr<jackMidiPort> jack_;  // JACK
+  std::string client_;  // the client's name
   bool listening_ = false;
   mutable std::mutex mu_;
-  // RtMidi hands the callback to its thread without a memory barrier; the
-  // receive function is read and changed only under this lock.
+  // The API's thread reads the receive function, which listen() and cancel() change:
+  // only under this lock.
   std::mutex receiveMu_;
   receiveFunc receive_;
 };
 
-// One output port by number, with its own RtMidi client.
+// One output port by number, with a client of its own.
 class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
  public:
   midiOutPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry,
@@ -108,13 +114,15 @@ class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
   // Whose the port was when it was listed.
   portOwner owner() const { return owner_; }
   bool isOpen() const;
-  // The name of the RtMidi client this port opened; empty while closed.
+  // The name of the client this port opened; empty while closed.
   std::string clientName() const;
 
   // Opening a port that is open does nothing and succeeds. With JACK it returns
   // once the new connection carries messages, so the first one is not lost.
   error open();
-  error send(std::span<const uint8_t> message);
+  // `at` is the time the message belongs to. A JACK port plays it at that time (plus
+  // its lead, the same for every message); an ALSA port sends it at once.
+  error send(std::span<const uint8_t> message, std::chrono::steady_clock::time_point at = {});
   // With JACK, the last messages (the note-offs at exit) leave before the port goes.
   void close();
 
@@ -125,9 +133,9 @@ class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
   portOwner owner_;
   std::weak_ptr<openPortList> registry_;
   std::shared_ptr<rtErrorLog> errors_;
-  std::unique_ptr<RtMidiOut> out_;
-  std::string client_;  // the RtMidi client's name
-  bool sent_ = false;  // since opening
+  std::unique_ptr<RtMidiOut> out_;      // ALSA
+  std::unique_ptr<jackMidiPort> jack_;  // JACK
+  std::string client_;  // the client's name
   mutable std::mutex mu_;
 };
 
@@ -153,20 +161,5 @@ class midiDriver {
   midiApi api_;
   std::shared_ptr<openPortList> opened_;
 };
-
-// Waits two process cycles of the running JACK server: a connection made just
-// now then carries messages, and messages sent just now have left. Implemented
-// apart from RtMidi, which hides its JACK client.
-void waitForJackCycles();
-
-// Whether a JACK server is running and has the port of that full name
-// ("client:out"). RtMidi's JACK ports crash when they are closed after their
-// server went away, so a port whose server is gone is left unclosed.
-bool jackPortAlive(const std::string& fullName);
-
-// The next client name (nextClientName) that no client of the running JACK server
-// has: JACK gives a client whose name is taken another one, which RtMidi does not
-// tell, and the program finds its own ports by the names it chose.
-std::string freeJackClientName();
 
 }  // namespace orel

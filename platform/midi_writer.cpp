@@ -66,7 +66,7 @@ error portWriter::write(std::span<const uint8_t> message) {
     if (on == keys.test(key)) return {};  // already sounding, or nothing to end
     keys.set(key, on);
   }
-  return send_(message);
+  return send_(message, at_);
 }
 
 error recordingWriter::write(std::span<const uint8_t> message) {

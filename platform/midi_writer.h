@@ -64,19 +64,23 @@ class discardingWriter : public midiWriter {
   error write(std::span<const uint8_t>) override { return {}; }
 };
 
-// Writes to one port through a send function. It keeps the keys sounding on
-// each channel: a note-on for a key already sounding on its channel and a
-// note-off for a key that is not sounding are not sent.
+// Writes to one port through a send function, with the time each message belongs
+// to (the epoch until a time is set), for a port that schedules. It keeps the keys
+// sounding on each channel: a note-on for a key already sounding on its channel and
+// a note-off for a key that is not sounding are not sent.
 class portWriter : public midiWriter {
  public:
-  using sendFunc = std::function<error(std::span<const uint8_t>)>;
+  using sendFunc = std::function<error(std::span<const uint8_t>, std::chrono::steady_clock::time_point)>;
   explicit portWriter(sendFunc send) : send_(std::move(send)) {}
+
+  void setTime(std::chrono::steady_clock::time_point t) override { at_ = t; }
 
  protected:
   error write(std::span<const uint8_t> message) override;
 
  private:
   sendFunc send_;
+  std::chrono::steady_clock::time_point at_{};
   std::array<std::bitset<128>, 16> sounding_;
 };
 

@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [--test]   (--test adds the tools the test suite drives)
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev librtmidi-dev
+packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev librtmidi-dev libjack-jackd2-dev
           zlib1g-dev nlohmann-json3-dev libutf8proc-dev libgtest-dev libgmock-dev
           libbenchmark-dev libfluidsynth-dev fluid-soundfont-gm libsndfile1-dev nodejs npm)
 if [[ "${1:-}" == "--test" ]]; then

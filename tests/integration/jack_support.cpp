@@ -1,16 +1,15 @@
 #include "integration/jack_support.h"
 
-#include "platform/midi_rtmidi.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
-#include <rtmidi/RtMidi.h>
+#include <jack/midiport.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -27,9 +26,6 @@ namespace orel::testing {
 namespace {
 
 std::atomic<int> counter{0};
-
-// RtMidi reports through this instead of throwing or printing.
-void quietErrors(RtMidiError::Type, const std::string&, void*) {}
 
 void quietJack(const char*) {}
 void loudJack(const char* text) { std::fprintf(stderr, "%s\n", text); }
@@ -168,33 +164,41 @@ std::string jackServer::log() const {
   return ss.str();
 }
 
-midiRecorder::midiRecorder(const std::string& clientName) : client_(clientName) {
-  in_ = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, clientName);
-  in_->setErrorCallback(quietErrors, nullptr);
-  in_->ignoreTypes(false, false, false);
-  in_->setCallback(&midiRecorder::onMessage, this);
-  in_->openVirtualPort("in");
+jackTestClient::~jackTestClient() {
+  if (!client_) return;
+  jack_deactivate(client_);
+  jack_client_close(client_);
 }
 
-midiRecorder::~midiRecorder() {
-  in_->cancelCallback();
-  // A client the server has dropped (a late cycle on a loaded machine) cannot be closed:
-  // RtMidi would crash unregistering its port. Leave it open, as the program does.
-  if (!jackPortAlive(portName())) {
-    (void)in_.release();
-    return;
-  }
-  in_->closePort();
-  in_.reset();
+void jackTestClient::open(const std::string& clientName, const char* port, bool input,
+                          int (*process)(uint32_t, void*)) {
+  jack_status_t status{};
+  client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+  ASSERT_NE(client_, nullptr) << "JACK refused client " << clientName;
+  port_ = jack_port_register(client_, port, JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
+  ASSERT_NE(port_, nullptr);
+  jack_set_process_callback(client_, process, this);
+  ASSERT_EQ(jack_activate(client_), 0);
 }
 
-std::string midiRecorder::portName() const { return client_ + ":in"; }
+std::string jackTestClient::portName() const { return port_ ? jack_port_name(port_) : ""; }
 
-void midiRecorder::onMessage(double, std::vector<unsigned char>* m, void* self) {
-  auto now = clock::now();
+midiRecorder::midiRecorder(const std::string& clientName) { open(clientName, "in", true, &midiRecorder::process); }
+
+int midiRecorder::process(uint32_t frames, void* self) {
   auto* r = static_cast<midiRecorder*>(self);
+  auto now = clock::now();
+  void* buffer = jack_port_get_buffer(r->port_, frames);
+  jack_nframes_t rate = jack_get_sample_rate(r->client_);
+  jack_nframes_t n = jack_midi_get_event_count(buffer);
   std::lock_guard lock(r->mu_);
-  r->entries_.push_back({*m, now});
+  for (jack_nframes_t i = 0; i < n; i++) {
+    jack_midi_event_t e;
+    if (jack_midi_event_get(&e, buffer, i) != 0) continue;
+    auto offset = std::chrono::nanoseconds(int64_t{1'000'000'000} * e.time / std::max<jack_nframes_t>(rate, 1));
+    r->entries_.push_back({{e.buffer, e.buffer + e.size}, now + offset});
+  }
+  return 0;
 }
 
 std::vector<midiRecorder::entry> midiRecorder::entries() const {
@@ -221,25 +225,25 @@ bool midiRecorder::waitFor(size_t n, std::chrono::milliseconds timeout) const {
   return true;
 }
 
-midiKeyboard::midiKeyboard(const std::string& clientName) : client_(clientName) {
-  out_ = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, clientName);
-  out_->setErrorCallback(quietErrors, nullptr);
-  out_->openVirtualPort("keys");
+midiKeyboard::midiKeyboard(const std::string& clientName) { open(clientName, "keys", false, &midiKeyboard::process); }
+
+int midiKeyboard::process(uint32_t frames, void* self) {
+  auto* k = static_cast<midiKeyboard*>(self);
+  void* buffer = jack_port_get_buffer(k->port_, frames);
+  jack_midi_clear_buffer(buffer);
+  std::unique_lock lock(k->mu_, std::try_to_lock);
+  if (!lock) return 0;  // the next cycle takes them
+  size_t sent = 0;
+  for (; sent < k->pending_.size(); sent++)
+    if (jack_midi_event_write(buffer, 0, k->pending_[sent].data(), k->pending_[sent].size()) != 0) break;
+  k->pending_.erase(k->pending_.begin(), k->pending_.begin() + static_cast<std::ptrdiff_t>(sent));
+  return 0;
 }
 
-midiKeyboard::~midiKeyboard() {
-  if (!jackPortAlive(portName())) {
-    (void)out_.release();  // as for the recorder: a dropped client cannot be closed
-    return;
-  }
-  out_->closePort();
-  waitForJackCycles();  // as the program does: no process callback may still read RtMidi's buffer
-  out_.reset();
+void midiKeyboard::send(const std::vector<uint8_t>& message) {
+  std::lock_guard lock(mu_);
+  pending_.push_back(message);
 }
-
-std::string midiKeyboard::portName() const { return client_ + ":keys"; }
-
-void midiKeyboard::send(const std::vector<uint8_t>& message) { out_->sendMessage(&message); }
 
 int indexOf(const std::vector<std::string>& names, const std::string& name) {
   for (size_t i = 0; i < names.size(); i++)

@@ -1,6 +1,7 @@
 #pragma once
-// A private JACK server for one test program, and MIDI clients written with
-// RtMidi's JACK API that stand for a synthesizer (a recorder) and a keyboard.
+// A private JACK server for one test program, and MIDI clients written on libjack,
+// apart from the program's own port code, that stand for a synthesizer (a recorder)
+// and a keyboard.
 
 #include <sys/types.h>
 
@@ -10,14 +11,14 @@
 #include <string>
 #include <vector>
 
-class RtMidiIn;
-class RtMidiOut;
+struct _jack_client;
+struct _jack_port;
 
 namespace orel::testing {
 
 // jackd --no-realtime --sync -d dummy, under a server name unique to this
 // process. Starting it also points every client of this process at it (the
-// program's RtMidi clients included) and keeps clients from starting servers.
+// program's clients included) and keeps clients from starting servers.
 class jackServer {
  public:
   ~jackServer();
@@ -51,8 +52,22 @@ inline const std::string jackdMissing = "jackd is not installed";
 // A client name unique to this process and purpose.
 std::string uniqueClientName(const std::string& purpose);
 
-// A virtual JACK input port that keeps every message with its arrival time.
-class midiRecorder {
+// A JACK client with one port, closed the safe way: deactivated before it goes.
+class jackTestClient {
+ public:
+  ~jackTestClient();
+  std::string portName() const;
+
+ protected:
+  // Opens the client, registers the port and activates it; ASSERTs on failure.
+  void open(const std::string& clientName, const char* port, bool input, int (*process)(uint32_t, void*));
+  _jack_client* client_ = nullptr;
+  _jack_port* port_ = nullptr;
+};
+
+// A JACK input port that keeps every message with its arrival time: the start of
+// the process cycle that brought it (steady clock) plus its frame offset.
+class midiRecorder : public jackTestClient {
  public:
   using clock = std::chrono::steady_clock;
   struct entry {
@@ -60,9 +75,6 @@ class midiRecorder {
     clock::time_point at;
   };
   explicit midiRecorder(const std::string& clientName);
-  ~midiRecorder();
-  // The full JACK name of the port ("client:in"), as output listings show it.
-  std::string portName() const;
   std::vector<entry> entries() const;
   size_t size() const;
   void clear();
@@ -70,24 +82,21 @@ class midiRecorder {
   bool waitFor(size_t n, std::chrono::milliseconds timeout) const;
 
  private:
-  static void onMessage(double, std::vector<unsigned char>* m, void* self);
-  std::unique_ptr<RtMidiIn> in_;
-  std::string client_;
+  static int process(uint32_t frames, void* self);
   mutable std::mutex mu_;
   std::vector<entry> entries_;
 };
 
-// A virtual JACK output port standing for a MIDI keyboard.
-class midiKeyboard {
+// A JACK output port standing for a MIDI keyboard.
+class midiKeyboard : public jackTestClient {
  public:
   explicit midiKeyboard(const std::string& clientName);
-  ~midiKeyboard();
-  std::string portName() const;
   void send(const std::vector<uint8_t>& message);
 
  private:
-  std::unique_ptr<RtMidiOut> out_;
-  std::string client_;
+  static int process(uint32_t frames, void* self);
+  std::mutex mu_;
+  std::vector<std::vector<uint8_t>> pending_;
 };
 
 // The index of the port with that name in a listing, or -1.

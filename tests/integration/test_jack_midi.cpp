@@ -101,6 +101,46 @@ TEST(JackPorts, OutputsOpenInSettingsOrderAndReceiveTheSystemOnFirst) {
   (*ports)->close();  // closing twice is harmless
 }
 
+// A JACK output plays each message at the time it belongs to, never before one sent
+// earlier, and closing lets what it still holds leave first.
+TEST(JackPorts, AnOutputPlaysEachMessageAtItsTimeInOrderAndDrainsOnClose) {
+  NEED_JACK();
+  midiRecorder synth(uniqueClientName("synth"));
+  midiDriver driver(midiApi::jack);
+  auto outs = driver.outputs();
+  ASSERT_TRUE(outs.ok()) << outs.err().text;
+  int index = testing::indexOf(portNames(outs), synth.portName());
+  ASSERT_GE(index, 0);
+  auto port = (*outs)[static_cast<size_t>(index)];
+  ASSERT_TRUE(port->open().ok());
+
+  using clock = std::chrono::steady_clock;
+  auto t0 = clock::now() + 50ms;
+  auto send = [&](uint8_t key, clock::time_point at) {
+    std::vector<uint8_t> m{0x90, key, 100};
+    ASSERT_TRUE(port->send(m, at).ok());
+  };
+  send(1, {});             // no time: at once
+  send(2, t0);
+  send(3, t0 + 60ms);
+  send(4, t0 + 30ms);      // stamped before the one sent ahead of it: waits for it
+  send(5, t0 - 1s);        // long past: as soon as the ones before it have left
+  send(6, t0 + 300ms);     // still queued when the port closes
+  port->close();
+
+  auto got = synth.entries();
+  ASSERT_EQ(got.size(), 6u);
+  for (size_t i = 0; i < got.size(); i++) EXPECT_EQ(got[i].bytes[1], i + 1) << "message " << i;
+  auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  // Spacing follows the stamps; the lead is the same for every message. Bounds are
+  // loose: a loaded machine runs JACK's cycles late.
+  EXPECT_LT(ms(got[0].at - (t0 - 50ms)), 40.0);
+  EXPECT_GT(ms(got[1].at - got[0].at), 30.0);
+  EXPECT_NEAR(ms(got[2].at - got[1].at), 60.0, 15.0);
+  EXPECT_LT(ms(got[4].at - got[2].at), 5.0);
+  EXPECT_NEAR(ms(got[5].at - got[1].at), 300.0, 30.0);
+}
+
 TEST(JackPorts, KeyboardInputIsDecodedQueuedAndDrainedToDialogOrKeymap) {
   NEED_JACK();
   midiKeyboard keys(uniqueClientName("keys"));
@@ -193,7 +233,7 @@ double percentile(std::vector<double> v, double q) {
 // the system-on that opening the port sends.
 std::vector<std::string> offlineMessages(song& s, const playerOptions& options = {}) {
   std::vector<std::string> expected = {"F0 7E 7F 09 01 F7"};
-  portWriter offline([&](std::span<const uint8_t> m) {
+  portWriter offline([&](std::span<const uint8_t> m, auto) {
     expected.push_back(hex({m.begin(), m.end()}));
     return error();
   });
@@ -285,9 +325,9 @@ TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
   // The port's writer, also noting when each note-on left the player.
   std::vector<std::chrono::steady_clock::time_point> sent;
   auto port = (*ports)->outPorts.at(0);
-  portWriter timed([&](std::span<const uint8_t> m) {
+  portWriter timed([&](std::span<const uint8_t> m, std::chrono::steady_clock::time_point at) {
     if ((m[0] & 0xF0) == 0x90 && m[2] > 0) sent.push_back(std::chrono::steady_clock::now());
-    return port->send(m);
+    return port->send(m, at);
   });
   auto p = newPlayer(*s, {&timed}, true);
   playToTheEnd(*p);

@@ -39,7 +39,7 @@ TEST(MidiEncoder, WritesWholeMessagesOnTheCurrentChannelWithDataLimitedTo127) {
 
 TEST(PortWriter, SendsNoNoteOnForASoundingKeyAndNoNoteOffForASilentOne) {
   std::vector<std::vector<uint8_t>> sent;
-  portWriter w([&](std::span<const uint8_t> m) {
+  portWriter w([&](std::span<const uint8_t> m, auto) {
     sent.emplace_back(m.begin(), m.end());
     return error();
   });

@@ -1,4 +1,4 @@
-#include "audio/message_queue.h"
+#include "platform/timed_message_queue.h"
 
 #include <algorithm>
 #include <bit>

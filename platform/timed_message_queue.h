@@ -1,6 +1,7 @@
 #pragma once
 // A lock-free single-producer, single-consumer queue of timed MIDI messages, for the
-// audio callback: fixed storage allocated once, no lock, no allocation after construction.
+// audio callback and the JACK process callback: fixed storage allocated once, no lock,
+// no allocation after construction.
 // Each record is a time stamp, a length and the message's bytes, packed into a byte ring.
 
 #include <atomic>
