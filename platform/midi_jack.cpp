@@ -83,6 +83,7 @@ error jackMidiPort::open(const std::string& clientName, const std::string& peer)
 
 error jackMidiPort::send(std::span<const uint8_t> message, clock::time_point at) {
   if (message.empty()) return {};
+  if (gone_) return error("the JACK server has gone away");
   int64_t atNs = at == clock::time_point{} ? nowNs()
                                            : std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                  at.time_since_epoch())
