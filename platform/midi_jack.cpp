@@ -3,6 +3,7 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 #include "platform/midi_rtmidi.h"
@@ -73,8 +74,9 @@ error jackMidiPort::open(const std::string& clientName, const std::string& peer)
   const char* own = jack_port_name(port_);
   int connected = out ? jack_connect(client_, own, peer.c_str()) : jack_connect(client_, peer.c_str(), own);
   if (connected != 0 && connected != EEXIST) {
+    std::string what = out ? std::string(own) + " to " + peer : peer + " to " + own;
     close();
-    return error("JACK could not connect it to " + std::string(own));
+    return error("JACK could not connect " + what);
   }
   // A message sent in the cycle in which the connection was made can be lost.
   if (out) waitCycles(2, std::chrono::seconds(2));

@@ -41,13 +41,10 @@ class jackMidiPort {
   jackMidiPort(const jackMidiPort&) = delete;
   jackMidiPort& operator=(const jackMidiPort&) = delete;
 
-  // One thread at a time. The message leaves at `at` plus lead(), at once when that has
-  // passed, and never before a message sent earlier; `at` of the epoch means now.
+  // One thread at a time. The message leaves at `at` plus the lead (one period plus
+  // lateRoom), at once when that has passed, and never before a message sent earlier;
+  // `at` of the epoch means now. Refused once the server has gone away.
   error send(std::span<const uint8_t> message, clock::time_point at = {});
-  // One period plus lateRoom.
-  std::chrono::nanoseconds lead() const { return std::chrono::nanoseconds(leadNs_); }
-  // Whether the server shut down or dropped this client.
-  bool serverGone() const { return gone_.load(); }
   // An output first lets what it holds leave. Then the client stops and closes.
   void close();
 
@@ -74,7 +71,7 @@ class jackMidiPort {
   timedMessageQueue::message held_;
   std::atomic<bool> holding_{false};
   std::atomic<uint64_t> cycles_{0};
-  std::atomic<bool> gone_{false};
+  std::atomic<bool> gone_{false};  // the server shut down or dropped this client
   std::atomic<bool> active_{false};
   std::mutex closeMu_;
 };
