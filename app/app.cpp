@@ -382,7 +382,7 @@ int runApp(int argc, char** argv) {
         frames->showRows(*rows);
       } else {
         SDL_RenderClear(renderer);
-        editor.draw(renderer, grid, playPos);
+        editor.draw(renderer, grid, playPos, bg == editor.style.colorBg1);
         status.draw(prn, renderer, redraw.asked);
         bar.draw(prn, renderer);
         dlg.draw(prn, renderer);

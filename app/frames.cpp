@@ -118,7 +118,7 @@ void drawRows(SDL_Renderer* renderer, patternEditor& editor, rect grid, int64_t 
     SDL_RenderSetClipRect(renderer, &clip);
     SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, bg.a);
     SDL_RenderFillRect(renderer, &clip);
-    editor.draw(renderer, grid, playPos);
+    editor.draw(renderer, grid, playPos, bg == editor.style.colorBg1);
   }
   SDL_RenderSetClipRect(renderer, nullptr);
 }

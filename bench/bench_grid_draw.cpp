@@ -66,7 +66,7 @@ struct frame {
   void draw(int64_t playPos = 0) {
     SDL_SetRenderDrawColor(renderer, 0xf0, 0xf0, 0xf0, 0xff);
     SDL_RenderClear(renderer);
-    ed.draw(renderer, area, playPos);
+    ed.draw(renderer, area, playPos, true);
   }
   const rect area{0, 0, 1280, 720};
 };

@@ -92,7 +92,9 @@ struct patternEditor {
   void mouseMotion(const SDL_Event& e);
   void mouseButton(const SDL_Event& e);
   void mouseWheel(const SDL_Event& e);
-  void draw(SDL_Renderer* renderer, rect area, int64_t playPos);
+  // onBg1: the caller cleared the area's rows to style.colorBg1 (from the
+  // target's left edge, where the play band starts), so the band lies on plain colour.
+  void draw(SDL_Renderer* renderer, rect area, int64_t playPos, bool onBg1 = false);
 
   // Editing, clipboard, history and transforms
   // Every change to the song is one editAction, applied by doEditAction (which
@@ -143,6 +145,12 @@ struct patternEditor {
  private:
   // The positions of the events a frame shows in one track (editor/patedit_draw.cpp).
   std::vector<uint32_t> drawPositions_;
+  // The play band's colour blended over colorBg1, as one renderer drew it.
+  struct {
+    SDL_Renderer* renderer = nullptr;
+    rgba under, over, blended;
+  } playBandOnBg1_;
+  void fillPlayBand(SDL_Renderer* renderer, int32_t y, int32_t h, bool onBg1);
 };
 
 }  // namespace orel

@@ -28,9 +28,51 @@ void fillBlended(SDL_Renderer* r, int32_t x, int32_t y, int32_t w, int32_t h) {
 
 bool shiftHeld() { return (SDL_GetModState() & KMOD_SHIFT) != 0; }
 
+bool isSoftware(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// A pixel of the rectangle that the renderer's clip lets through, if any.
+bool drawnPixel(SDL_Renderer* r, SDL_Rect rc, SDL_Point& at) {
+  if (SDL_RenderIsClipEnabled(r)) {
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(r, &clip);
+    if (!SDL_IntersectRect(&rc, &clip, &rc)) return false;
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r, &w, &h);
+  SDL_Rect all{0, 0, w, h};
+  if (!SDL_IntersectRect(&rc, &all, &rc)) return false;
+  at = {rc.x, rc.y};
+  return true;
+}
+
 }  // namespace
 
-void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos) {
+void patternEditor::fillPlayBand(SDL_Renderer* r, int32_t y, int32_t h, bool onBg1) {
+  // On plain colorBg1 the band's pixels are all one colour: the first band
+  // drawn blended there is read back, and later ones are filled with that colour
+  // opaque. Only the software renderer, whose blending is per pixel and the
+  // same everywhere, and whose pixels are read back at no cost.
+  onBg1 = onBg1 && viewport.x == 0 && isSoftware(r);
+  auto& known = playBandOnBg1_;
+  if (onBg1 && known.renderer == r && known.under == style.colorBg1 && known.over == style.colorPlayPos) {
+    setColor(r, known.blended);
+    fill(r, 0, y, viewport.w, h);
+    return;
+  }
+  setColor(r, style.colorPlayPos);
+  fillBlended(r, 0, y, viewport.w, h);
+  SDL_Point at;
+  if (!onBg1 || !drawnPixel(r, {0, y, viewport.w, h}, at)) return;
+  uint8_t px[4];
+  SDL_Rect one{at.x, at.y, 1, 1};
+  if (SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGBA32, px, 4) != 0) return;
+  known = {r, style.colorBg1, style.colorPlayPos, {px[0], px[1], px[2], px[3]}};
+}
+
+void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos, bool onBg1) {
   viewport = area;
   hasViewport = true;
   computeSizes(printer->cell.w, printer->cell.h);
@@ -52,10 +94,7 @@ void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos) {
 
   // 3. Play position band.
   int32_t h = bodyTop + pixels(playPos) - scrollY;
-  if (bodyTop < h + beatHeight / 4 && h < bodyBottom) {
-    setColor(r, style.colorPlayPos);
-    fillBlended(r, 0, h, viewport.w, beatHeight / 4);
-  }
+  if (bodyTop < h + beatHeight / 4 && h < bodyBottom) fillPlayBand(r, h, beatHeight / 4, onBg1);
 
   // 4. Beat lines and numbers.
   setColor(r, style.colorBeat);

@@ -180,6 +180,52 @@ TEST_F(GridDraw, SelectionAndPlayPositionAreBlended) {
   EXPECT_EQ(c.pixel(600, band + ed.beatHeight / 4), bg1);
 }
 
+// Over a background cleared to colorBg1 the band is filled opaque in the colour
+// its blending gave there: the pixels are those of the band blended, in the
+// window's pixel formats, for any band colour, under texts (faint ones too), the
+// selection and the beat lines, with the band partly under the header, and when
+// the colours change between frames.
+TEST_F(GridDraw, PlayBandOnThePlainBackgroundIsTheBlendedBand) {
+  for (int64_t t = 0; t < 960 * 12; t += 47)
+    s->Tracks[static_cast<size_t>(t % 4)]->Events.push_back({.Tick = t, .uiString = "g|_" + std::to_string(t)});
+  ed.cursorTrackClick = 1;
+  ed.cursorTrackDrag = 2;
+  ed.cursorTickClick = 960;
+  ed.cursorTickDrag = 960 * 3;
+  ed.computeSizes(prn.cell.w, prn.cell.h);
+  const int64_t underHeader = -ed.beatHeight / 8 * 960 / ed.beatHeight;
+  for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA8888}) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 400, 32, format);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    printer own = prn;  // the glyph atlas belongs to one renderer
+    own.atlas = nullptr;
+    own.atlasPixels = nullptr;
+    own.glyphs.clear();
+    ed.printer = &own;
+    auto frame = [&](int64_t play, bool onBg1) {
+      SDL_SetRenderDrawColor(r, 0xf0, 0xf0, 0xf0, 0xff);
+      SDL_RenderClear(r);
+      ed.draw(r, {0, 0, 640, 400}, play, onBg1);
+      SDL_RenderFlush(r);
+      auto* p = static_cast<const uint32_t*>(surface->pixels);
+      return std::vector<uint32_t>(p, p + surface->pitch / 4 * surface->h);
+    };
+    for (uint32_t band : {playPos, 0x10101040u, 0xff000080u, 0x2040a0ffu, 0x00000000u}) {
+      ed.style.colorPlayPos = rgba::fromU32(band);
+      for (int64_t play : {int64_t{960}, int64_t{960 + 47}, int64_t{960 * 2}, underHeader}) {
+        auto blended = frame(play, false);
+        EXPECT_EQ(frame(play, true), blended) << format << " " << band << " at " << play;  // read back
+        EXPECT_EQ(frame(play, true), blended) << format << " " << band << " at " << play;  // filled
+      }
+    }
+    ed.style.colorPlayPos = rgba::fromU32(playPos);
+    own.destroy();
+    ed.printer = &prn;
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(surface);
+  }
+}
+
 TEST_F(GridDraw, FollowRecentresOnlyWhenThePlayPositionMoves) {
   canvas c(1280, 720);
   ed.followSong = true;
