@@ -60,10 +60,9 @@ error jackMidiPort::open(const std::string& clientName, const std::string& peer)
     close();
     return error("JACK refused to register the port");
   }
-  jack_nframes_t period = jack_get_buffer_size(client_);
   rate_ = jack_get_sample_rate(client_);
-  leadNs_ = (rate_ > 0 ? int64_t{1'000'000'000} * period / rate_ : 0) +
-            std::chrono::duration_cast<std::chrono::nanoseconds>(lateRoom).count();
+  onPeriod(jack_get_buffer_size(client_), this);
+  jack_set_buffer_size_callback(client_, &jackMidiPort::onPeriod, this);
   jack_set_process_callback(client_, &jackMidiPort::onProcess, this);
   jack_on_shutdown(client_, &jackMidiPort::onShutdown, this);
   if (jack_activate(client_) != 0) {
@@ -90,7 +89,7 @@ error jackMidiPort::send(std::span<const uint8_t> message, clock::time_point at)
                                            : std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                  at.time_since_epoch())
                                                  .count();
-  int64_t due = std::max(atNs + leadNs_, lastDueNs_);
+  int64_t due = std::max(atNs + leadNs_.load(std::memory_order_relaxed), lastDueNs_);
   if (!queue_.push(due, message)) {
     if (message.size() > timedMessageQueue::maxMessage)
       return error("a MIDI message of " + std::to_string(message.size()) + " bytes is too long for a JACK port");
@@ -144,6 +143,13 @@ void jackMidiPort::deliverArrived(jack_nframes_t frames) {
     if (jack_midi_event_get(&event, buffer, i) == 0 && event.size > 0 && receive_)
       receive_(std::span<const uint8_t>(event.buffer, event.size));
   }
+}
+
+int jackMidiPort::onPeriod(jack_nframes_t frames, void* self) {
+  auto* p = static_cast<jackMidiPort*>(self);
+  int64_t period = p->rate_ > 0 ? int64_t{1'000'000'000} * frames / p->rate_ : 0;
+  p->leadNs_ = period + std::chrono::duration_cast<std::chrono::nanoseconds>(lateRoom).count();
+  return 0;
 }
 
 void jackMidiPort::onShutdown(void* self) { static_cast<jackMidiPort*>(self)->gone_ = true; }

@@ -53,6 +53,8 @@ class jackMidiPort {
   jackMidiPort(direction dir, receiveFunc receive);
   error open(const std::string& clientName, const std::string& peer);
   static int onProcess(jack_nframes_t frames, void* self);
+  // The server's period changed (and once at opening): the lead follows it.
+  static int onPeriod(jack_nframes_t frames, void* self);
   static void onShutdown(void* self);
   void playDue(jack_nframes_t frames);
   void deliverArrived(jack_nframes_t frames);
@@ -64,7 +66,7 @@ class jackMidiPort {
   jack_client_t* client_ = nullptr;
   jack_port_t* port_ = nullptr;
   jack_nframes_t rate_ = 0;
-  int64_t leadNs_ = 0;
+  std::atomic<int64_t> leadNs_{0};
   int64_t lastDueNs_ = 0;  // the sending thread's
   timedMessageQueue queue_{1 << 18};
   // The process callback's own: a message taken from the queue that is not due yet.
