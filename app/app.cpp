@@ -23,6 +23,7 @@
 #include "app/commands.h"
 #include "app/file_commands.h"
 #include "app/frames.h"
+#include "app/loop_wait.h"
 #include "app/session_state.h"
 #include "app/midi_ports.h"
 #include "app/must.h"
@@ -93,12 +94,6 @@ class blinkTask {
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
 // Ends the main loop's wait for events; safe on any thread (and before SDL starts, when it does nothing).
-void wakeMainLoop() {
-  SDL_Event e{};
-  e.type = SDL_USEREVENT;
-  SDL_PushEvent(&e);
-}
-
 // The wait for an event until `until`, in whole milliseconds rounded up (so the
 // loop does not wake just before it and spin); none means no limit.
 int waitMilliseconds(std::optional<std::chrono::steady_clock::time_point> until) {
@@ -286,13 +281,14 @@ int runApp(int argc, char** argv) {
   int64_t drawnMode = sng.MidiMode.load();
   std::optional<frameKeeper> frames(std::in_place, window, renderer);
   cleanups.push([&frames] { frames.reset(); });
+  loopWait waiter(window);
   while (session.running) {
     std::optional<loopClock::time_point> until = status.expiry();
     if (auto due = schedule.nextDue(sng.changes.load(), session.songFile.unsaved(sng)))
       until = std::min(until.value_or(loopClock::time_point::max()), *due);
     if (frameOwed || redraw || playerRedraw) until = std::min(until.value_or(loopClock::time_point::max()), lastFrame + period);
     SDL_Event e;
-    for (bool got = SDL_WaitEventTimeout(&e, waitMilliseconds(until)) != 0; got; got = SDL_PollEvent(&e) != 0) {
+    for (bool got = waiter.next(e, waitMilliseconds(until)); got; got = SDL_PollEvent(&e) != 0) {
       if (e.type == SDL_USEREVENT) continue;  // only a wake-up
       redraw.asked = true;  // on this thread: no wake-up needed
       switch (e.type) {

@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include "app/loop_wait.h"
+
 namespace orel {
 
 namespace {
@@ -42,6 +44,7 @@ void terminationWatch::run() {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
+    wakeMainLoop();
   }
 }
 

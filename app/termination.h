@@ -2,8 +2,8 @@
 // SIGTERM (a logout) and SIGINT (Ctrl+C in a terminal) end the program without
 // questions, after the autosave is written. Both signals are blocked in every
 // thread from the start of the entry routine (threads inherit the mask) and
-// taken by one watcher thread, which records the request and posts SDL's quit
-// event, so the main loop tells them from a closed window.
+// taken by one watcher thread, which records the request, posts SDL's quit
+// event and wakes the main loop, which tells them from a closed window.
 
 #include <atomic>
 #include <thread>
