@@ -1,8 +1,9 @@
 """Measurements of the real program through its window (not run by the tests):
 
   measure.py latency   PROGRAM SONG          key press to changed pixels, playing and not
-  measure.py cpu       PROGRAM SONG [DRIVER] CPU while playing and idle, and the display floor (both
-                                             with SDL render driver DRIVER if named)
+  measure.py cpu       PROGRAM SONG [DRIVER] [period N] [runs K]   CPU while playing and idle, and the
+                                             display floors (both with SDL render driver DRIVER if
+                                             named; JACK period N frames, 32 if not given; K rounds)
   measure.py timing    PROGRAM SONG [taskset CPUS] [nort]   live timing of playback (F5)
   measure.py timingfloor [taskset CPUS] [nort]   the same notes from a program that only plays
   measure.py playercpu TOOL SONG SECONDS     CPU of the player's threads per second of playback
@@ -31,8 +32,23 @@ def percentile(values, q):
     return v[min(len(v) - 1, int(q * len(v)))]
 
 
+def exec_runtime(pid, tid):
+    """Seconds a thread has run, to the nanosecond (the scheduler's own sum, in
+    /proc/PID/task/TID/sched), or None where the kernel does not show it."""
+    try:
+        with open(f"/proc/{pid}/task/{tid}/sched") as f:
+            for line in f:
+                if line.startswith("se.sum_exec_runtime"):
+                    return float(line.split(":")[1]) / 1000
+    except OSError:
+        pass
+    return None
+
+
 def thread_cpu(pid):
-    """{tid: (name, seconds of CPU)} of a process, in clock ticks (10 ms): measure over 20 s or more."""
+    """{tid: (name, seconds of CPU)} of a process: the scheduler's sum of each thread's
+    run time, or, where the kernel does not show it, clock ticks (10 ms, sampled: then
+    measure over 20 s or more)."""
     out = {}
     for t in os.listdir(f"/proc/{pid}/task"):
         try:
@@ -42,7 +58,8 @@ def thread_cpu(pid):
         f = st[st.rindex(")") + 2:].split()
         # The main thread apart from the unnamed threads of libraries (JACK's client thread).
         name = "main" if t == str(pid) else st[st.index("(") + 1:st.rindex(")")]
-        out[t] = (name, (int(f[11]) + int(f[12])) / os.sysconf("SC_CLK_TCK"))
+        ran = exec_runtime(pid, t)
+        out[t] = (name, ran if ran is not None else (int(f[11]) + int(f[12])) / os.sysconf("SC_CLK_TCK"))
     return out
 
 
@@ -67,9 +84,11 @@ SDL = "/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0"
 FRAME_CALLS = ("SDL_RenderPresent", "SDL_UpdateWindowSurfaceRects")
 
 
-def frames_per_second(pid, seconds):
-    """Frames shown a second: calls of SDL_RenderPresent and of SDL_UpdateWindowSurfaceRects
-    (a frame sent to the screen in part), counted by uprobes, made here when missing."""
+def frames_per_second(pid, seconds, whole=False):
+    """Frames shown a second: calls of SDL_RenderPresent (a whole frame, or any frame of an
+    accelerated renderer) and of SDL_UpdateWindowSurfaceRects (a frame of the software
+    renderer sent to the screen in part), counted by uprobes, made here when missing; with
+    whole, also (all, those of SDL_RenderPresent)."""
     have = subprocess.run(["perf", "probe", "-l"], capture_output=True, text=True).stdout
     for call in FRAME_CALLS:
         if f"probe_libSDL2:{call} " not in have:
@@ -78,9 +97,11 @@ def frames_per_second(pid, seconds):
     r = subprocess.run(["perf", "stat", "-x,", "-e", events, "-p", str(pid), "--", "sleep", str(seconds)],
                        capture_output=True, text=True)
     try:
-        return sum(float(line.split(",")[0]) for line in r.stderr.strip().splitlines()[-2:]) / seconds
+        counts = [float(line.split(",")[0]) for line in r.stderr.strip().splitlines()[-2:]]
+        rates = (sum(counts) / seconds, counts[0] / seconds)
     except (ValueError, IndexError):
-        return float("nan")
+        rates = (float("nan"), float("nan"))
+    return rates if whole else rates[0]
 
 
 def load():
@@ -139,76 +160,93 @@ def latency(program, song, trials=40):
         s.close()
 
 
-def floor_cpu(rate, seconds=20):
+def floor_cpu(rate, period, seconds=20):
+    """The display floor: floor.c presenting empty frames at the rate; and beside it a bare
+    JACK MIDI client, the recorder (recorder.c: one MIDI port, on a JACK server of the same
+    period, woken every period like any JACK client, with nothing to record), which with
+    floor.c makes the second floor, that of a display path and a JACK MIDI port. Returns
+    the cores of floor.c, of the recorder and of the X server, and floor.c's frames a second."""
     exe = "/tmp/orelune-floor"
     subprocess.run(["cc", "-O2", "-o", exe, os.path.join(HERE, "floor.c")] +
                    subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], capture_output=True,
                                   text=True).stdout.split(), check=True)
     import harness
+    jack = session.Jack(period=period)
     d = harness.Display()
     d.env.pop("LP_NUM_THREADS", None)
-    p = subprocess.Popen([exe, "1280", "720", str(rate)], env=d.env)
+    p = subprocess.Popen([exe, "1280", "720", str(rate)], env=d.env, stderr=subprocess.DEVNULL)
     try:
         time.sleep(2)
-        by, total, xserver = cpu_over(p.pid, seconds, [d.proc.pid])
-        return total, xserver, frames_per_second(p.pid, 3)
+        by, total, xserver, recorder = cpu_over(p.pid, seconds, [d.proc.pid, jack.dump.pid])
+        return total, recorder, xserver, frames_per_second(p.pid, 3)
     finally:
         p.kill()
         p.wait()
         d.close()
+        jack.close()
 
 
-def cpu(program, song, driver=None, seconds=20):
+def clock():
+    return time.strftime("%H:%M:%S")
+
+
+def cpu(program, song, driver=None, period=32, runs=1, seconds=20):
     """The program idle, then playing in two ways: with the view still and the play band
     kept in it (F6, play from the top of the screen, again every 3 s: the band crosses the
     view in about 3.4 s at 140 BPM), and following the play position (Ctrl+F: the view
-    scrolls at every step). Each against the floor at the frame rate it drew, both with
-    the renderer they choose, or both with the SDL render driver named. The threads
-    named as the program but its main thread are JACK's client thread (and idle SDL
-    threads), which the floor has not: the ratio is also given without them. The X server's
-    CPU (Xvfb, which takes the frames) is given beside each."""
+    scrolls at every step); then, right after, the floors at the frame rate it drew in
+    each way (floor_cpu), all with the renderer they choose, or with the SDL render driver
+    named, and JACK servers of the given period. The program's threads named as the
+    program but its main thread are JACK's client thread (and idle SDL threads); "own" is
+    the program without that thread. Each figure is given against both floors: the whole
+    program against the floor with a JACK client, its own threads and the whole program
+    against floor.c alone. The X server's CPU (Xvfb, which takes the frames) is given
+    beside each. Every line has its time of day and load average."""
     if driver:
         os.environ["SDL_RENDER_DRIVER"] = driver
-    label = f"driver={driver or 'chosen'}"
-    figures = []
-    s = session.Session(program, song)
-    try:
-        time.sleep(6)
-        # The recorder is a JACK client too, with one MIDI port: what being one costs.
-        by, idle, recorder = cpu_over(s.pid, seconds, [s.jack.dump.pid])
-        print(f"cpu idle {label} total={idle:.4f} cores threads={ {k: round(v, 4) for k, v in by.items()} } "
-              f"recorder={recorder:.4f} load={load():.1f}", flush=True)
-        for how in ("view", "follow"):
-            if how == "follow":
-                s.key("F8")
-                s.key("ctrl+f")
-                s.key("F5")
-            rounds = []
-            stop = threading.Event()
+    label = f"driver={driver or 'chosen'} period={period}"
+    jack_thread = os.path.basename(program)[:15]
+    threads = lambda by: {k: round(v, 5) for k, v in by.items() if v >= 0.00005}
+    for run in range(runs):
+        figures = []
+        s = session.Session(program, song, jack_period=period)
+        try:
+            time.sleep(6)
+            by, idle, recorder = cpu_over(s.pid, seconds, [s.jack.dump.pid])
+            print(f"{clock()} cpu idle {label} total={idle:.5f} own={idle - by.get(jack_thread, 0.0):.5f} cores "
+                  f"threads={threads(by)} recorder={recorder:.5f} load={load():.1f}", flush=True)
+            for how in ("view", "follow"):
+                if how == "follow":
+                    s.key("F8")
+                    s.key("ctrl+f")
+                    s.key("F5")
+                stop = threading.Event()
 
-            def replay():
-                while not stop.is_set():
-                    s.key("F6")
-                    stop.wait(3)
+                def replay():
+                    while not stop.is_set():
+                        s.key("F6")
+                        stop.wait(3)
 
-            if how == "view":
-                threading.Thread(target=replay, daemon=True).start()
-            time.sleep(2)
-            by, playing, xserver = cpu_over(s.pid, seconds, [s.display.proc.pid])
-            rate = frames_per_second(s.pid, 6)
-            stop.set()
-            jack = by.get(os.path.basename(program)[:15], 0.0)
-            print(f"cpu playing {how} {label} total={playing:.4f} cores frames={rate:.1f}/s "
-                  f"threads={ {k: round(v, 4) for k, v in by.items()} } xserver={xserver:.4f} load={load():.1f}",
-                  flush=True)
-            figures.append((how, playing, jack, rate))
-    finally:
-        s.close()
-    for how, playing, jack, rate in figures:
-        floor, xserver, floor_rate = floor_cpu(rate, seconds)
-        print(f"cpu floor {how} {label} total={floor:.4f} cores frames={floor_rate:.1f}/s xserver={xserver:.4f} "
-              f"ratio={playing / floor:.2f} without-jack-thread={(playing - jack) / floor:.2f} load={load():.1f}",
-              flush=True)
+                if how == "view":
+                    threading.Thread(target=replay, daemon=True).start()
+                time.sleep(2)
+                by, playing, xserver = cpu_over(s.pid, seconds, [s.display.proc.pid])
+                rate, presented = frames_per_second(s.pid, 6, whole=True)
+                stop.set()
+                own = playing - by.get(jack_thread, 0.0)
+                print(f"{clock()} cpu playing {how} {label} total={playing:.5f} own={own:.5f} cores "
+                      f"frames={rate:.1f}/s (presented whole {presented:.2f}/s) threads={threads(by)} "
+                      f"xserver={xserver:.5f} load={load():.1f}",
+                      flush=True)
+                figures.append((how, playing, own, rate))
+        finally:
+            s.close()
+        for how, playing, own, rate in figures:
+            floor, client, xserver, floor_rate = floor_cpu(rate, period, seconds)
+            print(f"{clock()} cpu floor {how} {label} floor={floor:.5f} jack-client={client:.5f} "
+                  f"floor+jack-client={floor + client:.5f} cores frames={floor_rate:.1f}/s xserver={xserver:.5f} "
+                  f"ratio: whole/(floor+jack-client)={playing / (floor + client):.2f} own/floor={own / floor:.2f} "
+                  f"whole/floor={playing / floor:.2f} load={load():.1f}", flush=True)
 
 
 def arrival_errors(ons, step, per_step):
@@ -320,7 +358,11 @@ if __name__ == "__main__":
     if what == "latency":
         latency(sys.argv[2], sys.argv[3])
     elif what == "cpu":
-        cpu(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
+        rest = sys.argv[4:]
+        option = lambda name, default: rest[rest.index(name) + 1] if name in rest else default
+        named = [w for i, w in enumerate(rest) if w not in ("period", "runs") and (i == 0 or rest[i - 1] not in
+                                                                                   ("period", "runs"))]
+        cpu(sys.argv[2], sys.argv[3], named[0] if named else None, int(option("period", 32)), int(option("runs", 1)))
     elif what == "timing":
         rest = sys.argv[4:]
         cpus = rest[rest.index("taskset") + 1] if "taskset" in rest else None

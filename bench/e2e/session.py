@@ -76,18 +76,18 @@ class Jack:
 
 class Session:
     """Xvfb (the default renderer: Mesa's software rasterizer with its threads), JACK
-    and the program with a song, in a 1280x720 window; `prefix` runs the program
+    (period jack_period frames) and the program with a song, in a 1280x720 window; `prefix` runs the program
     under taskset, prlimit and the like; `server_cpus` ("2,3") keeps Xvfb, jackd and
     the recorder on those cores, apart from the program's."""
 
     def __init__(self, program, song, prefix=(), jack_realtime=True, width=1280, height=720, settings=(),
-                 server_cpus=None):
+                 server_cpus=None, jack_period=32):
         self.display = harness.Display()
         self.display.env.pop("LP_NUM_THREADS", None)
         if server_cpus:
             subprocess.run(["taskset", "-a", "-p", "-c", server_cpus, str(self.display.proc.pid)], check=True,
                            stdout=subprocess.DEVNULL)
-        self.jack = Jack(realtime=jack_realtime, cpus=server_cpus)
+        self.jack = Jack(period=jack_period, realtime=jack_realtime, cpus=server_cpus)
         self.display.jack = self.jack
         self.work = harness.Workdir(SOURCE)
         with open(self.work.file("config", "settings.csv"), "a") as f:
