@@ -370,10 +370,11 @@ int runApp(int argc, char** argv) {
       // (and, following it, those that scrolled into view).
       std::optional<std::vector<SDL_Rect>> rows;
       if (!whole && editor.followSong)
-        rows = redrawFollowing(renderer, editor, grid, playPos, bg,
-                               [&frames](SDL_Rect area, int dy) { return frames->scroll(area, dy); });
+        rows = redrawFollowing(
+            renderer, editor, grid, playPos, bg, [&frames](SDL_Rect area, int dy) { return frames->scroll(area, dy); },
+            frames->pixels(), frames->under());
       else if (!whole)
-        rows = redrawPlayBands(renderer, editor, grid, playPos, bg);
+        rows = redrawPlayBands(renderer, editor, grid, playPos, bg, frames->pixels(), frames->under());
       if (rows) {
         frames->showRows(*rows);
       } else {

@@ -28,6 +28,7 @@ bool frameKeeper::begin() {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   if (w != width_ || h != height_) {
     kept_ = false;
+    under_.drop();
     width_ = w;
     height_ = h;
     dropTextures();
@@ -72,7 +73,16 @@ bool frameKeeper::scroll(SDL_Rect area, int dy) {
   return true;
 }
 
+SDL_Surface* frameKeeper::pixels() {
+  if (!inWindow_ || !kept_) return nullptr;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || surface->w != width_ || surface->h != height_) return nullptr;
+  SDL_RenderFlush(renderer_);
+  return surface;
+}
+
 void frameKeeper::showWhole() {
+  under_.drop();
   if (!inWindow_ && onCanvas_) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
@@ -123,6 +133,57 @@ void drawRows(SDL_Renderer* renderer, patternEditor& editor, rect grid, int64_t 
   SDL_RenderSetClipRect(renderer, nullptr);
 }
 
+bool overlaps(const SDL_Rect& a, const SDL_Rect& b) { return SDL_HasIntersection(&a, &b) == SDL_TRUE; }
+
+bool inside(const SDL_Rect& r, const SDL_Rect& area) {
+  return r.x >= area.x && r.y >= area.y && r.x + r.w <= area.x + area.w && r.y + r.h <= area.y + area.h;
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+uint8_t* pixelAt(SDL_Surface* s, int x, int y) {
+  return static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch + x * s->format->BytesPerPixel;
+}
+
+// Copies the rows' pixels into under (nothing when they are not all on the surface).
+void keepUnder(SDL_Surface* s, SDL_Rect rows, bandUnder& under) {
+  under.drop();
+  if (rows.w <= 0 || rows.h <= 0 || !inside(rows, {0, 0, s->w, s->h})) return;
+  const size_t bytes = static_cast<size_t>(rows.w) * s->format->BytesPerPixel;
+  under.pixels.resize(bytes * static_cast<size_t>(rows.h));
+  for (int y = 0; y < rows.h; y++) std::memcpy(&under.pixels[bytes * y], pixelAt(s, rows.x, rows.y + y), bytes);
+  under.rows = rows;
+}
+
+void putBack(SDL_Surface* s, const bandUnder& under) {
+  const SDL_Rect& r = under.rows;
+  const size_t bytes = static_cast<size_t>(r.w) * s->format->BytesPerPixel;
+  for (int y = 0; y < r.h; y++) std::memcpy(pixelAt(s, r.x, r.y + y), &under.pixels[bytes * y], bytes);
+}
+
+// Puts back what is under the band's rows left (`left`, where they are now) when
+// under holds it, else adds them to those to draw; keeps what is under the rows it
+// reaches when they show the kept frame as it is (none of them drawn again this
+// frame but by the band, none showing the band still), and adds them to those
+// to draw. Returns the rows put back (empty: none).
+SDL_Rect moveBand(SDL_Renderer* renderer, SDL_Surface* pixels, bandUnder& under, SDL_Rect left, SDL_Rect reached,
+                  SDL_Rect area, std::vector<SDL_Rect>& rows) {
+  SDL_Rect back{0, 0, 0, 0};
+  if (pixels) SDL_RenderFlush(renderer);  // what was drawn before is in the pixels
+  if (pixels && under.rows.h > 0 && sameRect(under.rows, left) && inside(left, area)) {
+    putBack(pixels, under);
+    back = left;
+  } else {
+    addRows(rows, left);
+  }
+  under.drop();
+  if (pixels && reached.h > 0 && inside(reached, area) &&
+      std::none_of(rows.begin(), rows.end(), [&](const SDL_Rect& r) { return overlaps(r, reached); }))
+    keepUnder(pixels, reached, under);
+  addRows(rows, reached);
+  return back;
+}
+
 }  // namespace
 
 void scrollPixels(SDL_Surface* surface, SDL_Rect area, int dy) {
@@ -139,27 +200,32 @@ void scrollPixels(SDL_Surface* surface, SDL_Rect area, int dy) {
 }
 
 std::vector<SDL_Rect> redrawPlayBands(SDL_Renderer* renderer, patternEditor& editor, rect grid, int64_t playPos,
-                                      rgba bg) {
+                                      rgba bg, SDL_Surface* pixels, bandUnder& under) {
   std::vector<SDL_Rect> rows;
-  addRows(rows, sdlRect(editor.playBandRows(editor.prevPlayPos)));
-  addRows(rows, sdlRect(editor.playBandRows(playPos)));
+  const SDL_Rect body{grid.x, grid.y + editor.headerHeight, grid.w, grid.h - editor.headerHeight};
+  SDL_Rect back = moveBand(renderer, pixels, under, sdlRect(editor.playBandRows(editor.prevPlayPos)),
+                           sdlRect(editor.playBandRows(playPos)), body, rows);
   drawRows(renderer, editor, grid, playPos, bg, rows);
+  addRows(rows, back);
   return rows;
 }
 
 std::optional<std::vector<SDL_Rect>> redrawFollowing(SDL_Renderer* renderer, patternEditor& editor, rect grid,
                                                      int64_t playPos, rgba bg,
-                                                     const std::function<bool(SDL_Rect, int)>& scroll) {
+                                                     const std::function<bool(SDL_Rect, int)>& scroll,
+                                                     SDL_Surface* pixels, bandUnder& under) {
   // Where the frame's draw will scroll the view to.
   const int32_t before = editor.scrollY;
   if (playPos != editor.prevPlayPos) editor.scrollToTick(playPos);
   const int dy = editor.scrollY - before;
-  if (dy == 0) return redrawPlayBands(renderer, editor, grid, playPos, bg);
+  if (dy == 0) return redrawPlayBands(renderer, editor, grid, playPos, bg, pixels, under);
   const SDL_Rect body{grid.x, grid.y + editor.headerHeight, grid.w, grid.h - editor.headerHeight};
   if (std::abs(dy) >= body.h || !scroll(body, dy)) {
     editor.scrollY = before;
+    under.drop();
     return std::nullopt;
   }
+  under.rows.y -= dy;  // what it holds moved with the pixels
   // An event just above the body is not drawn, though its text would reach into
   // it: the top rows (as many as the header's, more than a text's reach) are
   // drawn again, as well as where the last frame's top rows moved to.
@@ -168,8 +234,8 @@ std::optional<std::vector<SDL_Rect>> redrawFollowing(SDL_Renderer* renderer, pat
   // The rows that scrolled into view; the band where it was and is.
   if (dy > 0) addRows(rows, {body.x, body.y + body.h - dy, body.w, dy});
   addRows(rows, {body.x, body.y, body.w, std::min(reach + std::max(-dy, 0), body.h)});
-  addRows(rows, sdlRect(editor.playBandRows(editor.prevPlayPos)));
-  addRows(rows, sdlRect(editor.playBandRows(playPos)));
+  moveBand(renderer, pixels, under, sdlRect(editor.playBandRows(editor.prevPlayPos)),
+           sdlRect(editor.playBandRows(playPos)), body, rows);
   drawRows(renderer, editor, grid, playPos, bg, rows);
   return std::vector<SDL_Rect>{body};
 }

@@ -22,6 +22,15 @@ namespace orel {
 
 struct patternEditor;
 
+// The pixels of the rows the play band covers, as the kept frame had them before
+// the band was drawn there: when the band leaves those rows they are put back,
+// not drawn again.
+struct bandUnder {
+  SDL_Rect rows{0, 0, 0, 0};  // where they are in the kept frame; empty: none kept
+  std::vector<uint8_t> pixels;
+  void drop() { rows = {0, 0, 0, 0}; }
+};
+
 class frameKeeper {
  public:
   frameKeeper(SDL_Window* window, SDL_Renderer* renderer);
@@ -37,6 +46,11 @@ class frameKeeper {
   // negative); false where they cannot be moved. The rows left behind keep
   // what they had; drawing goes on where frames are kept.
   bool scroll(SDL_Rect area, int dy);
+  // The pixels of the kept frame where they can be read and written directly
+  // (the software renderer's window), else null; flushed of what was drawn.
+  SDL_Surface* pixels();
+  // What lies under the play band in the kept frame; dropped with every frame not drawn over the last.
+  bandUnder& under() { return under_; }
   // Shows the frame started: all of it.
   void showWhole();
   // Shows the frame started, in which only these rows were drawn (begin returned
@@ -54,6 +68,7 @@ class frameKeeper {
   int width_ = 0, height_ = 0;
   bool kept_ = false;  // the last frame is where this one is drawn
   bool onCanvas_ = false;
+  bandUnder under_;
 };
 
 // Moves the surface's pixels in the area up by dy rows (down when negative);
@@ -62,17 +77,21 @@ void scrollPixels(SDL_Surface* surface, SDL_Rect area, int dy);
 
 // On a kept frame, draws again the rows the play band left (the editor's last
 // play position) and reached (playPos), as a whole frame cleared to bg draws
-// them, and returns those rows.
+// them, and returns those rows. With the kept frame's pixels, which the renderer
+// draws into (else null), the rows it left are put back from `under` where it
+// holds them, and what is under the rows it reaches is kept there first.
 std::vector<SDL_Rect> redrawPlayBands(SDL_Renderer* renderer, patternEditor& editor, rect grid, int64_t playPos,
-                                      rgba bg);
+                                      rgba bg, SDL_Surface* pixels, bandUnder& under);
 
 // On a kept frame of an editor that follows the play position: scrolls the view
 // to playPos as a whole frame's draw does, moves the body's pixels with it (by
 // `scroll`, which tells whether it could), draws again the rows that came into
 // view and those of the band, and returns the rows to show; nothing when the
-// frame must be drawn whole (the view is then as it was).
+// frame must be drawn whole (the view is then as it was). Pixels and under as
+// for redrawPlayBands.
 std::optional<std::vector<SDL_Rect>> redrawFollowing(SDL_Renderer* renderer, patternEditor& editor, rect grid,
                                                      int64_t playPos, rgba bg,
-                                                     const std::function<bool(SDL_Rect, int)>& scroll);
+                                                     const std::function<bool(SDL_Rect, int)>& scroll,
+                                                     SDL_Surface* pixels, bandUnder& under);
 
 }  // namespace orel

@@ -87,9 +87,10 @@ void BM_GridFramePlayBand(benchmark::State& state) {
   const int64_t first = f.ed.scrollY * int64_t{960} / f.ed.beatHeight + 960;
   int64_t play = first;
   f.draw(play);
+  bandUnder under;
   for (auto _ : state) {
     play = play + step < first + 20 * step ? play + step : first;
-    redrawPlayBands(f.renderer, f.ed, f.area, play, rgba::fromU32(0xf0f0f0ff));
+    redrawPlayBands(f.renderer, f.ed, f.area, play, rgba::fromU32(0xf0f0f0ff), f.surface, under);
     SDL_RenderFlush(f.renderer);
   }
 }
@@ -100,6 +101,7 @@ void BM_GridFrameFollowing(benchmark::State& state) {
   const int64_t first = eventsPerTrack / 2 * step;
   int64_t play = first;
   f.draw(play);
+  bandUnder under;
   auto scroll = [&f](SDL_Rect a, int dy) {
     SDL_RenderFlush(f.renderer);
     scrollPixels(f.surface, a, dy);
@@ -111,10 +113,11 @@ void BM_GridFrameFollowing(benchmark::State& state) {
       state.PauseTiming();
       play = first;
       f.draw(play);
+      under.drop();
       state.ResumeTiming();
       continue;
     }
-    if (!redrawFollowing(f.renderer, f.ed, f.area, play, rgba::fromU32(0xf0f0f0ff), scroll))
+    if (!redrawFollowing(f.renderer, f.ed, f.area, play, rgba::fromU32(0xf0f0f0ff), scroll, f.surface, under))
       state.SkipWithError("drawn whole");
     SDL_RenderFlush(f.renderer);
   }

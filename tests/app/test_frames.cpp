@@ -63,6 +63,7 @@ class PlayBandFrames : public testing::fontTest {
   std::unique_ptr<song> s = newSong();
   printer prn;
   patternEditor ed;
+  bandUnder none;  // with no pixels given, nothing is kept
 };
 
 // Drawing only the rows the band left and reached over the last frame gives
@@ -91,7 +92,7 @@ TEST_F(PlayBandFrames, RedrawingTheBandRowsGivesTheWholeFrame) {
   for (const auto& m : moves) {
     ed.scrollY = m.scrollY;
     drawWhole(c, m.from);
-    auto rows = redrawPlayBands(c.renderer, ed, area, m.to, rgba::fromU32(bg1));
+    auto rows = redrawPlayBands(c.renderer, ed, area, m.to, rgba::fromU32(bg1), nullptr, none);
     auto partial = c.snapshot();
     drawWhole(c, m.to);
     EXPECT_TRUE(c.sameRegion(partial, all)) << "scroll " << m.scrollY << ", " << m.from << " to " << m.to;
@@ -106,7 +107,7 @@ TEST_F(PlayBandFrames, RedrawingTheBandRowsGivesTheWholeFrame) {
   }
   // Bands that overlap are drawn once.
   drawWhole(c, quarter);
-  EXPECT_EQ(redrawPlayBands(c.renderer, ed, area, quarter + 100, rgba::fromU32(bg1)).size(), 1u);
+  EXPECT_EQ(redrawPlayBands(c.renderer, ed, area, quarter + 100, rgba::fromU32(bg1), nullptr, none).size(), 1u);
 }
 
 // Following the play position, the body's pixels move with the view and only
@@ -131,7 +132,7 @@ TEST_F(PlayBandFrames, ScrollingTheKeptFrameWithTheViewGivesTheWholeFrame) {
   for (const auto& m : moves) {
     drawWhole(c, m.from);
     int32_t scrolled = ed.scrollY;
-    auto rows = redrawFollowing(c.renderer, ed, area, m.to, rgba::fromU32(bg1), scroll);
+    auto rows = redrawFollowing(c.renderer, ed, area, m.to, rgba::fromU32(bg1), scroll, nullptr, none);
     ASSERT_TRUE(rows.has_value()) << m.from << " to " << m.to;
     auto partial = c.snapshot();
     drawWhole(c, m.to);
@@ -140,13 +141,78 @@ TEST_F(PlayBandFrames, ScrollingTheKeptFrameWithTheViewGivesTheWholeFrame) {
   }
   drawWhole(c, 960 * 8);
   int32_t scrolled = ed.scrollY;
-  EXPECT_FALSE(redrawFollowing(c.renderer, ed, area, 960 * 30, rgba::fromU32(bg1), scroll).has_value());
+  EXPECT_FALSE(redrawFollowing(c.renderer, ed, area, 960 * 30, rgba::fromU32(bg1), scroll, nullptr, none).has_value());
   EXPECT_EQ(ed.scrollY, scrolled);
   // Where the pixels cannot be moved, the frame is drawn whole.
   EXPECT_FALSE(redrawFollowing(c.renderer, ed, area, 960 * 8 + 240, rgba::fromU32(bg1),
-                               [](SDL_Rect, int) { return false; })
+                               [](SDL_Rect, int) { return false; }, nullptr, none)
                    .has_value());
   EXPECT_EQ(ed.scrollY, scrolled);
+}
+
+// Frame after frame over the kept pixels, the rows the band leaves put back from
+// what was under it: every frame has the pixels of a whole one (drawn on a second
+// canvas), whether the band moves by a row, by less than its height (also right
+// after a whole frame, which keeps nothing), jumps, leaves the body and comes
+// back, or is cut by the body's bottom edge; with the view still and following
+// the play position.
+TEST_F(PlayBandFrames, RowsPutBackFromUnderTheBandGiveTheWholeFrame) {
+  const int64_t quarter = 240, noBand = -100000, drawnWhole = INT64_MIN;
+  const int64_t bottomTick = int64_t{area.h - ed.headerHeight} * 960 / ed.beatHeight;
+  canvas c(area.w, area.y + area.h + 20), whole(area.w, area.y + area.h + 20);
+  printer wholePrn = prn;  // the glyph atlas belongs to one renderer
+  wholePrn.atlas = nullptr;
+  wholePrn.atlasPixels = nullptr;
+  wholePrn.glyphs.clear();
+  SDL_Rect grid{area.x, area.y, area.w, area.h};
+  auto sameAsWhole = [&](int64_t play) {
+    SDL_RenderFlush(c.renderer);
+    ed.printer = &wholePrn;
+    whole.clear(bg1);
+    ed.draw(whole.renderer, area, play, true);
+    SDL_RenderFlush(whole.renderer);
+    ed.printer = &prn;
+    return c.sameRegion(whole, grid);
+  };
+  auto scroll = [&](SDL_Rect a, int dy) {
+    SDL_RenderFlush(c.renderer);
+    scrollPixels(c.surface, a, dy);
+    return true;
+  };
+  std::vector<int64_t> still, following;
+  for (int64_t t = 0; t < 960 * 4; t += quarter) still.push_back(t);
+  for (int64_t t : {int64_t{960 * 4 + 100}, int64_t{960 * 4 + 200}, drawnWhole, int64_t{960 * 4 + 300},
+                    int64_t{960 * 4 + 400}, int64_t{960 * 2},
+                    noBand, int64_t{960}, bottomTick - quarter, bottomTick, bottomTick - quarter, noBand, noBand,
+                    int64_t{0}, int64_t{quarter}})
+    still.push_back(t);
+  for (int64_t t = 960 * 8; t < 960 * 10; t += quarter) following.push_back(t);
+  for (int64_t t : {int64_t{960 * 10 + 47}, int64_t{960 * 10 + 94}, drawnWhole, int64_t{960 * 10 + 141},
+                    int64_t{960 * 10 + 188}, int64_t{960 * 10 + 400}, int64_t{960 * 9}, int64_t{960 * 9 + 240}})
+    following.push_back(t);
+  for (bool follow : {false, true}) {
+    ed.followSong = follow;
+    const auto& path = follow ? following : still;
+    bandUnder under;
+    drawWhole(c, path.front());
+    bool keptAny = false;
+    for (size_t i = 1; i < path.size(); i++) {
+      if (path[i] == drawnWhole) {  // as the main loop draws a frame for an event: over nothing kept
+        drawWhole(c, ed.prevPlayPos);
+        under.drop();
+        continue;
+      }
+      if (follow)
+        ASSERT_TRUE(redrawFollowing(c.renderer, ed, area, path[i], rgba::fromU32(bg1), scroll, c.surface, under))
+            << path[i];
+      else
+        redrawPlayBands(c.renderer, ed, area, path[i], rgba::fromU32(bg1), c.surface, under);
+      keptAny = keptAny || under.rows.h > 0;
+      EXPECT_TRUE(sameAsWhole(path[i])) << (follow ? "following, " : "still, ") << "to " << path[i];
+    }
+    EXPECT_TRUE(keptAny);
+  }
+  wholePrn.destroy();
 }
 
 }  // namespace
