@@ -13,6 +13,10 @@ frameKeeper::frameKeeper(SDL_Window* window, SDL_Renderer* renderer) : window_(w
   SDL_RendererInfo info;
   inWindow_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
               SDL_RenderGetWindow(renderer) == window;
+  if (inWindow_) {
+    screen_.emplace(window);
+    if (!screen_->available()) screen_.reset();
+  }
 }
 
 frameKeeper::~frameKeeper() { dropTextures(); }
@@ -42,26 +46,32 @@ bool frameKeeper::begin() {
   return kept_ && onCanvas_;
 }
 
-bool frameKeeper::scroll(SDL_Rect area, int dy) {
-  if (!kept_) return false;
+moved frameKeeper::scroll(SDL_Rect area, int dy) {
+  if (!kept_) return moved::nowhere;
   if (inWindow_) {
+    if (screen_) {
+      if (!screen_->move(area, dy)) return moved::nowhere;
+      stale_ = true;
+      under_.drop();
+      return moved::screen;
+    }
     SDL_Surface* pixels = SDL_GetWindowSurface(window_);
-    if (!pixels || pixels->w != width_ || pixels->h != height_) return false;
+    if (stale_ || !pixels || pixels->w != width_ || pixels->h != height_) return moved::nowhere;
     SDL_RenderFlush(renderer_);  // what was drawn before is in the pixels
     scrollPixels(pixels, area, dy);
-    return true;
+    return moved::pixels;
   }
   // A texture cannot be drawn into itself: the frame is copied, moved, into a
   // second one, which then is the kept frame.
-  if (!onCanvas_) return false;
+  if (!onCanvas_) return moved::nowhere;
   if (!spare_) {
     spare_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
-    if (!spare_) return false;
+    if (!spare_) return moved::nowhere;
     SDL_SetTextureBlendMode(spare_, SDL_BLENDMODE_NONE);
   }
   if (SDL_SetRenderTarget(renderer_, spare_) != 0) {
     SDL_SetRenderTarget(renderer_, canvas_);
-    return false;
+    return moved::nowhere;
   }
   SDL_Rect above{0, 0, width_, area.y}, below{0, area.y + area.h, width_, height_ - area.y - area.h};
   for (const SDL_Rect& r : {above, below})
@@ -70,11 +80,11 @@ bool frameKeeper::scroll(SDL_Rect area, int dy) {
   SDL_Rect from{area.x, area.y + std::max(dy, 0), area.w, n}, to{area.x, area.y + std::max(-dy, 0), area.w, n};
   SDL_RenderCopy(renderer_, canvas_, &from, &to);
   std::swap(canvas_, spare_);
-  return true;
+  return moved::pixels;
 }
 
 SDL_Surface* frameKeeper::pixels() {
-  if (!inWindow_ || !kept_) return nullptr;
+  if (!inWindow_ || !kept_ || stale_) return nullptr;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface || surface->w != width_ || surface->h != height_) return nullptr;
   SDL_RenderFlush(renderer_);
@@ -83,6 +93,7 @@ SDL_Surface* frameKeeper::pixels() {
 
 void frameKeeper::showWhole() {
   under_.drop();
+  stale_ = false;
   if (!inWindow_ && onCanvas_) {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderCopy(renderer_, canvas_, nullptr, nullptr);
@@ -212,7 +223,7 @@ std::vector<SDL_Rect> redrawPlayBands(SDL_Renderer* renderer, patternEditor& edi
 
 std::optional<std::vector<SDL_Rect>> redrawFollowing(SDL_Renderer* renderer, patternEditor& editor, rect grid,
                                                      int64_t playPos, rgba bg,
-                                                     const std::function<bool(SDL_Rect, int)>& scroll,
+                                                     const std::function<moved(SDL_Rect, int)>& scroll,
                                                      SDL_Surface* pixels, bandUnder& under) {
   // Where the frame's draw will scroll the view to.
   const int32_t before = editor.scrollY;
@@ -220,12 +231,18 @@ std::optional<std::vector<SDL_Rect>> redrawFollowing(SDL_Renderer* renderer, pat
   const int dy = editor.scrollY - before;
   if (dy == 0) return redrawPlayBands(renderer, editor, grid, playPos, bg, pixels, under);
   const SDL_Rect body{grid.x, grid.y + editor.headerHeight, grid.w, grid.h - editor.headerHeight};
-  if (std::abs(dy) >= body.h || !scroll(body, dy)) {
+  const moved how = std::abs(dy) >= body.h ? moved::nowhere : scroll(body, dy);
+  if (how == moved::nowhere) {
     editor.scrollY = before;
     under.drop();
     return std::nullopt;
   }
-  under.rows.y -= dy;  // what it holds moved with the pixels
+  if (how == moved::pixels) {
+    under.rows.y -= dy;  // what it holds moved with the pixels
+  } else {  // the pixels did not move: nothing of them is used
+    under.drop();
+    pixels = nullptr;
+  }
   // An event just above the body is not drawn, though its text would reach into
   // it: the top rows (as many as the header's, more than a text's reach) are
   // drawn again, as well as where the last frame's top rows moved to.
@@ -234,10 +251,12 @@ std::optional<std::vector<SDL_Rect>> redrawFollowing(SDL_Renderer* renderer, pat
   // The rows that scrolled into view; the band where it was and is.
   if (dy > 0) addRows(rows, {body.x, body.y + body.h - dy, body.w, dy});
   addRows(rows, {body.x, body.y, body.w, std::min(reach + std::max(-dy, 0), body.h)});
-  moveBand(renderer, pixels, under, sdlRect(editor.playBandRows(editor.prevPlayPos)),
-           sdlRect(editor.playBandRows(playPos)), body, rows);
+  SDL_Rect back = moveBand(renderer, pixels, under, sdlRect(editor.playBandRows(editor.prevPlayPos)),
+                           sdlRect(editor.playBandRows(playPos)), body, rows);
   drawRows(renderer, editor, grid, playPos, bg, rows);
-  return std::vector<SDL_Rect>{body};
+  if (how == moved::pixels) return std::vector<SDL_Rect>{body};
+  addRows(rows, back);
+  return rows;
 }
 
 }  // namespace orel

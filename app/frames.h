@@ -15,12 +15,18 @@
 #include <span>
 #include <vector>
 
+#include "app/screen_scroll.h"
 #include "platform/geometry.h"
 #include "text/theme.h"
 
 namespace orel {
 
 struct patternEditor;
+
+// Where a scroll moved the kept frame: nowhere (it must be drawn whole), in the
+// pixels it is drawn from, or only on the screen (those pixels are then stale
+// but in the rows drawn again, until a whole frame).
+enum class moved { nowhere, pixels, screen };
 
 // The pixels of the rows the play band covers, as the kept frame had them before
 // the band was drawn there: when the band leaves those rows they are put back,
@@ -42,12 +48,13 @@ class frameKeeper {
   // is there, so that drawing some rows again makes the new one: not on the
   // first frame, after a change of size, or where frames cannot be kept.
   bool begin();
-  // Moves the pixels of the kept frame in the area up by dy rows (down when
-  // negative); false where they cannot be moved. The rows left behind keep
-  // what they had; drawing goes on where frames are kept.
-  bool scroll(SDL_Rect area, int dy);
+  // Moves the kept frame in the area up by dy rows (down when negative): on the
+  // screen where the window system can, else in the pixels. The rows left
+  // behind keep what they had; drawing goes on where frames are kept.
+  moved scroll(SDL_Rect area, int dy);
   // The pixels of the kept frame where they can be read and written directly
-  // (the software renderer's window), else null; flushed of what was drawn.
+  // (the software renderer's window, unless a scroll on the screen left them
+  // stale), else null; flushed of what was drawn.
   SDL_Surface* pixels();
   // What lies under the play band in the kept frame; dropped with every frame not drawn over the last.
   bandUnder& under() { return under_; }
@@ -69,6 +76,8 @@ class frameKeeper {
   bool kept_ = false;  // the last frame is where this one is drawn
   bool onCanvas_ = false;
   bandUnder under_;
+  std::optional<screenScroll> screen_;  // with the window's pixels on X11
+  bool stale_ = false;                  // the pixels are behind the screen
 };
 
 // Moves the surface's pixels in the area up by dy rows (down when negative);
@@ -84,14 +93,15 @@ std::vector<SDL_Rect> redrawPlayBands(SDL_Renderer* renderer, patternEditor& edi
                                       rgba bg, SDL_Surface* pixels, bandUnder& under);
 
 // On a kept frame of an editor that follows the play position: scrolls the view
-// to playPos as a whole frame's draw does, moves the body's pixels with it (by
-// `scroll`, which tells whether it could), draws again the rows that came into
-// view and those of the band, and returns the rows to show; nothing when the
-// frame must be drawn whole (the view is then as it was). Pixels and under as
-// for redrawPlayBands.
+// to playPos as a whole frame's draw does, moves the body with it (by `scroll`,
+// which tells where it could), draws again the rows that came into view and
+// those of the band, and returns the rows to show: the whole body when its
+// pixels moved, those drawn when it moved on the screen; nothing when the frame
+// must be drawn whole (the view is then as it was). Pixels and under as for
+// redrawPlayBands.
 std::optional<std::vector<SDL_Rect>> redrawFollowing(SDL_Renderer* renderer, patternEditor& editor, rect grid,
                                                      int64_t playPos, rgba bg,
-                                                     const std::function<bool(SDL_Rect, int)>& scroll,
+                                                     const std::function<moved(SDL_Rect, int)>& scroll,
                                                      SDL_Surface* pixels, bandUnder& under);
 
 }  // namespace orel

@@ -105,7 +105,7 @@ void BM_GridFrameFollowing(benchmark::State& state) {
   auto scroll = [&f](SDL_Rect a, int dy) {
     SDL_RenderFlush(f.renderer);
     scrollPixels(f.surface, a, dy);
-    return true;
+    return moved::pixels;
   };
   for (auto _ : state) {
     play += step;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/frames.h"
 #include "app/window_renderer.h"
 #include "editor/patedit.h"
@@ -123,7 +125,7 @@ TEST_F(PlayBandFrames, ScrollingTheKeptFrameWithTheViewGivesTheWholeFrame) {
   auto scroll = [&](SDL_Rect a, int dy) {
     SDL_RenderFlush(c.renderer);
     scrollPixels(c.surface, a, dy);
-    return true;
+    return moved::pixels;
   };
   struct {
     int64_t from, to;
@@ -145,7 +147,7 @@ TEST_F(PlayBandFrames, ScrollingTheKeptFrameWithTheViewGivesTheWholeFrame) {
   EXPECT_EQ(ed.scrollY, scrolled);
   // Where the pixels cannot be moved, the frame is drawn whole.
   EXPECT_FALSE(redrawFollowing(c.renderer, ed, area, 960 * 8 + 240, rgba::fromU32(bg1),
-                               [](SDL_Rect, int) { return false; }, nullptr, none)
+                               [](SDL_Rect, int) { return moved::nowhere; }, nullptr, none)
                    .has_value());
   EXPECT_EQ(ed.scrollY, scrolled);
 }
@@ -177,7 +179,7 @@ TEST_F(PlayBandFrames, RowsPutBackFromUnderTheBandGiveTheWholeFrame) {
   auto scroll = [&](SDL_Rect a, int dy) {
     SDL_RenderFlush(c.renderer);
     scrollPixels(c.surface, a, dy);
-    return true;
+    return moved::pixels;
   };
   std::vector<int64_t> still, following;
   for (int64_t t = 0; t < 960 * 4; t += quarter) still.push_back(t);
@@ -211,6 +213,47 @@ TEST_F(PlayBandFrames, RowsPutBackFromUnderTheBandGiveTheWholeFrame) {
       EXPECT_TRUE(sameAsWhole(path[i])) << (follow ? "following, " : "still, ") << "to " << path[i];
     }
     EXPECT_TRUE(keptAny);
+  }
+  wholePrn.destroy();
+}
+
+// Following the play position with the picture moved on the screen (as the X
+// server moves it) and the pixels drawn from left behind: the rows returned,
+// sent to the screen, make it the whole frame, frame after frame.
+TEST_F(PlayBandFrames, RowsSentAfterAScrollOnTheScreenGiveTheWholeFrame) {
+  ed.followSong = true;
+  canvas c(area.w, area.y + area.h + 20), screen(area.w, area.y + area.h + 20), whole(area.w, area.y + area.h + 20);
+  printer wholePrn = prn;  // the glyph atlas belongs to one renderer
+  wholePrn.atlas = nullptr;
+  wholePrn.atlasPixels = nullptr;
+  wholePrn.glyphs.clear();
+  auto send = [&](SDL_Rect r) {  // as SDL_UpdateWindowSurfaceRects does
+    SDL_RenderFlush(c.renderer);
+    for (int y = r.y; y < r.y + r.h; y++)
+      std::memcpy(static_cast<uint8_t*>(screen.surface->pixels) + y * screen.surface->pitch + r.x * 4,
+                  static_cast<const uint8_t*>(c.surface->pixels) + y * c.surface->pitch + r.x * 4,
+                  static_cast<size_t>(r.w) * 4);
+  };
+  auto onScreen = [&](SDL_Rect a, int dy) {
+    scrollPixels(screen.surface, a, dy);
+    return moved::screen;
+  };
+  SDL_Rect grid{area.x, area.y, area.w, area.h};
+  bandUnder under;
+  drawWhole(c, 960 * 8);
+  send({0, 0, c.surface->w, c.surface->h});
+  SDL_Surface* pixels = c.surface;  // fresh until the first scroll on the screen
+  for (int64_t play : {960 * 8 + 240, 960 * 8 + 480, 960 * 8 + 527, 960 * 8 + 574, 960 * 9 + 400, 960 * 8, 960 * 8 + 1}) {
+    auto rows = redrawFollowing(c.renderer, ed, area, play, rgba::fromU32(bg1), onScreen, pixels, under);
+    ASSERT_TRUE(rows.has_value()) << play;
+    pixels = nullptr;
+    for (const SDL_Rect& r : *rows) send(r);
+    ed.printer = &wholePrn;
+    whole.clear(bg1);
+    ed.draw(whole.renderer, area, play, true);
+    SDL_RenderFlush(whole.renderer);
+    ed.printer = &prn;
+    EXPECT_TRUE(screen.sameRegion(whole, grid)) << "to " << play;
   }
   wholePrn.destroy();
 }

@@ -1,0 +1,31 @@
+#pragma once
+// Moving part of a window's picture on the screen itself, in the X server
+// (XCopyArea), so that a view that scrolls at every step sends the server only
+// the rows that came into view or changed, instead of moving all its pixels
+// here and sending them all again.
+
+#include <SDL.h>
+
+namespace orel {
+
+class screenScroll {
+ public:
+  // Nothing is moved where the window is not on X11.
+  explicit screenScroll(SDL_Window* window);
+  ~screenScroll();
+  screenScroll(const screenScroll&) = delete;
+  screenScroll& operator=(const screenScroll&) = delete;
+
+  bool available() const { return gc_ != nullptr; }
+  // Moves the picture in the area up by dy rows (down when negative), after
+  // what was sent before; false where some of it could not be moved (the window
+  // covered or off the screen): the area then holds garbage until drawn whole.
+  bool move(SDL_Rect area, int dy);
+
+ private:
+  void* display_ = nullptr;  // Display*, kept out of this header with the X11 names
+  unsigned long window_ = 0;
+  void* gc_ = nullptr;
+};
+
+}  // namespace orel
