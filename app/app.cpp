@@ -376,7 +376,7 @@ int runApp(int argc, char** argv) {
       else if (!whole)
         rows = redrawPlayBands(renderer, editor, grid, playPos, bg, frames->pixels(), frames->under());
       if (rows) {
-        frames->showRows(*rows);
+        if (!frames->showRows(*rows)) frameOwed = wholeOwed = true;
       } else {
         SDL_RenderClear(renderer);
         editor.draw(renderer, grid, playPos, bg == editor.style.colorBg1);

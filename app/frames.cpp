@@ -50,7 +50,7 @@ moved frameKeeper::scroll(SDL_Rect area, int dy) {
   if (!kept_) return moved::nowhere;
   if (inWindow_) {
     if (screen_) {
-      if (!screen_->move(area, dy)) return moved::nowhere;
+      screen_->move(area, dy);
       stale_ = true;
       under_.drop();
       return moved::screen;
@@ -102,15 +102,21 @@ void frameKeeper::showWhole() {
   kept_ = inWindow_ || onCanvas_;
 }
 
-void frameKeeper::showRows(std::span<const SDL_Rect> rows) {
+bool frameKeeper::showRows(std::span<const SDL_Rect> rows) {
   if (rows.empty()) {  // nothing on the screen changed: the kept frame is still shown
     if (!inWindow_) SDL_SetRenderTarget(renderer_, nullptr);
-    return;
+    return true;
   }
-  if (!inWindow_) return showWhole();
+  if (!inWindow_) {
+    showWhole();
+    return true;
+  }
   // The renderer has drawn into the window's pixels once its queue is flushed.
   SDL_RenderFlush(renderer_);
   SDL_UpdateWindowSurfaceRects(window_, rows.data(), static_cast<int>(rows.size()));
+  if (!screen_ || screen_->movedWhole()) return true;
+  kept_ = false;
+  return false;
 }
 
 namespace {

@@ -61,8 +61,9 @@ class frameKeeper {
   // Shows the frame started: all of it.
   void showWhole();
   // Shows the frame started, in which only these rows were drawn (begin returned
-  // true); with none, the screen stays as it is.
-  void showRows(std::span<const SDL_Rect> rows);
+  // true); with none, the screen stays as it is. False when a scroll on the
+  // screen could not move all of it: the next frame must be drawn whole.
+  bool showRows(std::span<const SDL_Rect> rows);
 
  private:
   void dropTextures();

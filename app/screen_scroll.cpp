@@ -24,15 +24,19 @@ screenScroll::~screenScroll() {
   if (gc_) XFreeGC(static_cast<Display*>(display_), static_cast<GC>(gc_));
 }
 
-bool screenScroll::move(SDL_Rect area, int dy) {
-  if (!gc_ || dy == 0 || std::abs(dy) >= area.h) return false;
-  auto* d = static_cast<Display*>(display_);
+void screenScroll::move(SDL_Rect area, int dy) {
   const int n = area.h - std::abs(dy);
-  XCopyArea(d, window_, window_, static_cast<GC>(gc_), area.x, area.y + (dy > 0 ? dy : 0),
-            static_cast<unsigned>(area.w), static_cast<unsigned>(n), area.x, area.y + (dy < 0 ? -dy : 0));
-  // The server answers the copy with NoExpose, or with GraphicsExpose for each
-  // part it could not copy; the round trip makes both arrive.
-  XSync(d, False);
+  if (!gc_ || dy == 0 || n <= 0) return;
+  XCopyArea(static_cast<Display*>(display_), window_, window_, static_cast<GC>(gc_), area.x,
+            area.y + (dy > 0 ? dy : 0), static_cast<unsigned>(area.w), static_cast<unsigned>(n), area.x,
+            area.y + (dy < 0 ? -dy : 0));
+}
+
+bool screenScroll::movedWhole() {
+  if (!gc_) return true;
+  // The server answers each copy with NoExpose, or with GraphicsExpose for each
+  // part it could not copy: taken here, before SDL reads the events.
+  auto* d = static_cast<Display*>(display_);
   bool whole = true;
   XEvent e;
   while (XCheckTypedWindowEvent(d, window_, GraphicsExpose, &e)) whole = false;

@@ -17,10 +17,14 @@ class screenScroll {
   screenScroll& operator=(const screenScroll&) = delete;
 
   bool available() const { return gc_ != nullptr; }
-  // Moves the picture in the area up by dy rows (down when negative), after
-  // what was sent before; false where some of it could not be moved (the window
-  // covered or off the screen): the area then holds garbage until drawn whole.
-  bool move(SDL_Rect area, int dy);
+  // Asks the server to move the picture in the area up by dy rows (down when
+  // negative), after what was sent before; it goes out with what is sent next.
+  void move(SDL_Rect area, int dy);
+  // Once what was sent after the moves has reached the screen (SDL's update
+  // waits for the server): whether they all moved the whole area. Not so where
+  // the window was covered or off the screen: the area then holds garbage
+  // until drawn whole.
+  bool movedWhole();
 
  private:
   void* display_ = nullptr;  // Display*, kept out of this header with the X11 names
