@@ -103,7 +103,7 @@ void liveAudio::track(int64_t nowNs, int frames) {
 
 void liveAudio::fill(float* out, int frames) {
   if (!scheduled_) {
-    // Real-time scheduling where the system grants it, just above the player's threads: a
+    // Real-time scheduling where the system grants it, above the player's thread: a
     // late callback is heard as a gap. A refusal leaves the thread as it was, unlogged here.
     scheduled_ = true;
     sched_param param{};

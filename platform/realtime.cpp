@@ -45,11 +45,13 @@ void askForShortSlice() {
 }  // namespace
 
 bool requestRealtimeScheduling() {
-  // Low among real-time priorities: above every ordinary thread, and no higher
-  // than a JACK server's own thread (10 by default), so the player, at the same
-  // priority, never preempts a cycle the MIDI output depends on.
+  // Low among real-time priorities: above every ordinary thread (the drawing), and
+  // below the threads of JACK's clients (the server's priority less 5, so 5 by
+  // default), so a step never holds up a JACK cycle on a shared core. A JACK output
+  // places a step's messages at the frames of their time, so the player need not
+  // run before the cycle that takes them.
   sched_param param{};
-  param.sched_priority = 10;
+  param.sched_priority = 4;
   int err = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
   if (err == 0) return true;
   askForShortSlice();

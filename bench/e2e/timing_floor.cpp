@@ -1,8 +1,9 @@
 // The floor of the live timing measurement: what a program that does nothing but
 // play gets from the same machine and the same MIDI path. One real-time thread
-// (SCHED_FIFO 10, as the player's) sleeps until each step's ideal time and sends
-// four note-ons through RtMidi's JACK output to port 0, as the program does for
-// the timing song (16th notes at 140 BPM on four tracks), without a window.
+// (SCHED_FIFO 10) sleeps until each step's ideal time and sends its four note-ons
+// at once through RtMidi's JACK output to port 0 (the program instead places them at
+// their frames), for the timing song (16th notes at 140 BPM on four tracks), without
+// a window.
 //   timing_floor SECONDS   (c++ -O2 timing_floor.cpp -lrtmidi)
 #include <pthread.h>
 #include <rtmidi/RtMidi.h>
