@@ -291,7 +291,17 @@ def steal_since(before):
     return "/".join(str(round((now[c] - before.get(c, 0)) * tick)) for c in sorted(now) if c < 4)
 
 
-def print_timing(what, cpus, realtime, msgs, log="", steal="-"):
+def held_up(ons, errors, late_cycles, period=32 / 48000):
+    """How many notes are more than 1 ms off, and how many of those arrived in a
+    process cycle of the recorder that began late by at least half their error: the
+    server or the machine held those up, whatever the sender did."""
+    late = [(t, abs(e) / 1000) for t, e in zip(ons, errors) if abs(e) > 1]
+    held = sum(1 for t, e in late
+               if any(0 <= t - start < 2 * period and gap - period >= e / 2 for start, gap in late_cycles))
+    return f"off>1ms={len(late)} in-late-cycles={held}"
+
+
+def print_timing(what, cpus, realtime, msgs, log="", steal="-", late_cycles=()):
     """The figures of one run; with ORELUNE_TIMING_DUMP set, each note's error goes to
     that file too, one a line in milliseconds, for a look at where the late ones fall."""
     ons = [f for f, m in msgs if len(m) == 3 and m[0] & 0xF0 == 0x90 and m[2] > 0]
@@ -302,7 +312,8 @@ def print_timing(what, cpus, realtime, msgs, log="", steal="-"):
     a = [abs(e) for e in errors]
     print(f"{what} cpus={cpus or 'all'} rt={'yes' if realtime else 'no'} notes={len(ons)} "
           f"median={statistics.median(a):.3f}ms p99={percentile(a, 0.99):.3f}ms p99.9={percentile(a, 0.999):.3f}ms "
-          f"max={max(a):.3f}ms drift={drift:.3f}ms load={load():.1f} steal0-3={steal}ms "
+          f"max={max(a):.3f}ms drift={drift:.3f}ms {held_up(ons, errors, late_cycles)} "
+          f"load={load():.1f} steal0-3={steal}ms "
           f"log={'; '.join(l for l in log.splitlines() if 'real-time' in l) or '-'}", flush=True)
 
 
@@ -314,11 +325,12 @@ def timing(program, song, cpus=None, realtime=True):
         s.key("F5")
         time.sleep(64)
         msgs = s.jack.messages()
+        cycles = s.jack.late_cycles()
         err = s.prog.stderr()
         steal = steal_since(stolen)
     finally:
         s.close()
-    print_timing("timing", cpus, realtime, msgs, err, steal)
+    print_timing("timing", cpus, realtime, msgs, err, steal, cycles)
 
 
 def timing_floor(cpus=None, realtime=True):
@@ -330,10 +342,11 @@ def timing_floor(cpus=None, realtime=True):
         stolen = steal_ticks()
         p = subprocess.run(limits(cpus, realtime) + [exe, "60.1"], env=jack.env, capture_output=True, text=True)
         msgs = jack.messages()
+        cycles = jack.late_cycles()
         steal = steal_since(stolen)
     finally:
         jack.close()
-    print_timing("timingfloor", cpus, realtime, msgs, p.stderr, steal)
+    print_timing("timingfloor", cpus, realtime, msgs, p.stderr, steal, cycles)
 
 
 def playercpu(tool, song, seconds):

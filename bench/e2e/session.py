@@ -62,6 +62,13 @@ class Jack:
                     continue
         return out
 
+    def late_cycles(self):
+        """(CLOCK_MONOTONIC seconds, gap) of every process cycle of the recorder that began
+        more than two periods after the one before it."""
+        with open(self.dump_path) as f:
+            return [(float(w[2]), float(w[3])) for w in (line.split() for line in f)
+                    if len(w) == 4 and w[:2] == ["#", "late"]]
+
     def close(self):
         for p in (self.dump, self.proc):
             if p.poll() is None:
