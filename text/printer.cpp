@@ -91,6 +91,71 @@ error printer::prerenderGlyph(SDL_Renderer* renderer, uint32_t codePoint) {
   return {};
 }
 
+namespace {
+
+bool isSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+}  // namespace
+
+// The text's glyphs copied side by side into a texture made as the atlas's was
+// (the same format and blend mode), so that copying it blends each pixel as the
+// glyphs' quads do; null where a glyph is missing or not a whole cell (its
+// quad would be stretched).
+SDL_Texture* printer::layOut(SDL_Renderer* renderer, std::string_view text) {
+  std::vector<SDL_Rect> from;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = nextCodePoint(text, i);
+    auto it = glyphs.find(cp);
+    if (it == glyphs.end()) {
+      if (auto err = prerenderGlyph(renderer, cp); err.failed()) logLine(err.text);
+      it = glyphs.find(cp);
+      if (it == glyphs.end()) return nullptr;
+    }
+    if (it->second.w != cell.w || it->second.h != cell.h) return nullptr;
+    from.push_back(it->second);
+  }
+  if (from.empty() || !atlasPixels) return nullptr;
+  SDL_Surface* line = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(from.size()) * cell.w, cell.h, 32,
+                                                     atlasPixels->format->format);
+  if (!line) return nullptr;
+  SDL_SetSurfaceBlendMode(atlasPixels, SDL_BLENDMODE_NONE);
+  bool copied = true;
+  for (size_t k = 0; k < from.size(); k++) {
+    SDL_Rect to{static_cast<int>(k) * cell.w, 0, cell.w, cell.h};
+    copied = copied && SDL_BlitSurface(atlasPixels, &from[k], line, &to) == 0;
+  }
+  SDL_Texture* texture = copied ? SDL_CreateTextureFromSurface(renderer, line) : nullptr;
+  SDL_FreeSurface(line);
+  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+bool printer::drawLaidOut(SDL_Renderer* renderer, std::string_view text, int32_t x, int32_t y, uint8_t alpha) {
+  if (!layOutTexts || text.empty() || text.size() > maxLaidOut || !isSoftware(renderer)) return false;
+  auto it = texts_.find(text);
+  if (it == texts_.end()) {
+    if (texts_.size() >= maxTexts) dropTexts();
+    it = texts_.emplace(std::string(text), layOut(renderer, text)).first;
+  }
+  SDL_Texture* t = it->second;
+  if (!t) return false;
+  int w = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &w, nullptr);
+  SDL_SetTextureAlphaMod(t, alpha);
+  SDL_Rect to{x, y, w, cell.h};
+  SDL_RenderCopy(renderer, t, nullptr, &to);
+  return true;
+}
+
+void printer::dropTexts() {
+  for (auto& [text, t] : texts_)
+    if (t) SDL_DestroyTexture(t);
+  texts_.clear();
+}
+
 void printer::drawAlpha(SDL_Renderer* renderer, std::string_view text, int32_t x, int32_t y, uint8_t alpha) {
   // A text wholly above or below the clip rectangle would draw no pixel: its
   // geometry is neither built nor sent (a frame redrawn in a few rows skips most).
@@ -99,6 +164,7 @@ void printer::drawAlpha(SDL_Renderer* renderer, std::string_view text, int32_t x
     SDL_RenderGetClipRect(renderer, &clip);
     if (y >= clip.y + clip.h || y + cell.h <= clip.y) return;
   }
+  if (drawLaidOut(renderer, text, x, y, alpha)) return;
   vertices_.clear();
   indices_.clear();
   const SDL_Color tint{255, 255, 255, alpha};
@@ -130,6 +196,7 @@ void printer::drawAlpha(SDL_Renderer* renderer, std::string_view text, int32_t x
 }
 
 void printer::destroy() {
+  dropTexts();
   if (atlas) SDL_DestroyTexture(atlas);
   if (atlasPixels) SDL_FreeSurface(atlasPixels);
   atlas = nullptr;

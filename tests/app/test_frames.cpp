@@ -162,10 +162,7 @@ TEST_F(PlayBandFrames, RowsPutBackFromUnderTheBandGiveTheWholeFrame) {
   const int64_t quarter = 240, noBand = -100000, drawnWhole = INT64_MIN;
   const int64_t bottomTick = int64_t{area.h - ed.headerHeight} * 960 / ed.beatHeight;
   canvas c(area.w, area.y + area.h + 20), whole(area.w, area.y + area.h + 20);
-  printer wholePrn = prn;  // the glyph atlas belongs to one renderer
-  wholePrn.atlas = nullptr;
-  wholePrn.atlasPixels = nullptr;
-  wholePrn.glyphs.clear();
+  printer wholePrn = prn.fresh();  // what is rendered belongs to one renderer
   SDL_Rect grid{area.x, area.y, area.w, area.h};
   auto sameAsWhole = [&](int64_t play) {
     SDL_RenderFlush(c.renderer);
@@ -223,10 +220,7 @@ TEST_F(PlayBandFrames, RowsPutBackFromUnderTheBandGiveTheWholeFrame) {
 TEST_F(PlayBandFrames, RowsSentAfterAScrollOnTheScreenGiveTheWholeFrame) {
   ed.followSong = true;
   canvas c(area.w, area.y + area.h + 20), screen(area.w, area.y + area.h + 20), whole(area.w, area.y + area.h + 20);
-  printer wholePrn = prn;  // the glyph atlas belongs to one renderer
-  wholePrn.atlas = nullptr;
-  wholePrn.atlasPixels = nullptr;
-  wholePrn.glyphs.clear();
+  printer wholePrn = prn.fresh();  // what is rendered belongs to one renderer
   auto send = [&](SDL_Rect r) {  // as SDL_UpdateWindowSurfaceRects does
     SDL_RenderFlush(c.renderer);
     for (int y = r.y; y < r.y + r.h; y++)

@@ -197,10 +197,7 @@ TEST_F(GridDraw, PlayBandOnThePlainBackgroundIsTheBlendedBand) {
   for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA8888}) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 400, 32, format);
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-    printer own = prn;  // the glyph atlas belongs to one renderer
-    own.atlas = nullptr;
-    own.atlasPixels = nullptr;
-    own.glyphs.clear();
+    printer own = prn.fresh();  // what is rendered belongs to one renderer
     ed.printer = &own;
     auto frame = [&](int64_t play, bool onBg1) {
       SDL_SetRenderDrawColor(r, 0xf0, 0xf0, 0xf0, 0xff);

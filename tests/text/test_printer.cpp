@@ -78,6 +78,44 @@ TEST_F(Printer, PixelsAreThoseOfATexturePerGlyph) {
   }
 }
 
+// A text laid out once and copied whole gives the pixels its glyphs' quads give,
+// in the window's pixel formats, at any alpha, over any background, cut by a
+// clip rectangle on any side, for texts with characters the font lacks,
+// invalid bytes, texts too long to lay out, and the same text drawn again.
+TEST_F(Printer, LaidOutTextsGiveThePixelsOfTheirGlyphs) {
+  const char* texts[] = {"C-5 100", "\xc3\xa9\xe2\x82\xac|_gW", "\xff@Q", "\xf0\x9f\x8e\xb9 x", "C-5 100",
+                         "0123456789012345678901234567890123456789012345678901234567890123"};
+  for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA8888}) {
+    auto draw = [&](bool layOut) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 520, 140, 32, format);
+      SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+      // A background of every shade, so that blending shows everywhere.
+      auto* px = static_cast<uint32_t*>(surface->pixels);
+      for (int y = 0; y < surface->h; y++)
+        for (int x = 0; x < surface->w; x++) px[y * surface->pitch / 4 + x] = 0x01030507u * static_cast<uint32_t>(x + 7 * y);
+      printer p = make();
+      p.layOutTexts = layOut;
+      int row = 0;
+      for (uint8_t alpha : {uint8_t{255}, uint8_t{64}, uint8_t{0}})
+        for (const char* t : texts) {
+          p.drawAlpha(r, t, 3 + row % 2, 2 + (row % 7) * 19, alpha);
+          row++;
+        }
+      SDL_Rect clip{40, 23, 300, 60};
+      SDL_RenderSetClipRect(r, &clip);
+      for (int k = 0; k < 6; k++) p.drawAlpha(r, texts[k], 20 + 3 * k, 15 + 12 * k, 200);
+      SDL_RenderSetClipRect(r, nullptr);
+      SDL_RenderFlush(r);
+      std::vector<uint32_t> out(px, px + surface->pitch / 4 * surface->h);
+      p.destroy();
+      SDL_DestroyRenderer(r);
+      SDL_FreeSurface(surface);
+      return out;
+    };
+    EXPECT_EQ(draw(true), draw(false)) << SDL_GetPixelFormatName(format);
+  }
+}
+
 TEST_F(Printer, CodePointsTakeOneCellEach) {
   // "éx" draws x one cell to the right, as "ax" does.
   canvas c(100, 30);
