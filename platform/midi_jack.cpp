@@ -32,64 +32,114 @@ jack_client_t* openClient(const std::string& name) {
 
 }  // namespace
 
-jackMidiPort::jackMidiPort(direction dir, receiveFunc receive) : dir_(dir), receive_(std::move(receive)) {}
+// ---- the client ----
 
-jackMidiPort::~jackMidiPort() { close(); }
-
-result<std::unique_ptr<jackMidiPort>> jackMidiPort::openOutput(const std::string& clientName,
-                                                               const std::string& peer) {
-  std::unique_ptr<jackMidiPort> p(new jackMidiPort(direction::out, {}));
-  if (error e = p->open(clientName, peer); e.failed()) return e;
-  return p;
+result<std::shared_ptr<jackMidiClient>> jackMidiClient::open(const std::string& name) {
+  std::shared_ptr<jackMidiClient> c(new jackMidiClient(name));
+  c->client_ = openClient(name);
+  if (!c->client_) return error("no JACK server is running, or it refused the client " + name);
+  c->rate_ = jack_get_sample_rate(c->client_);
+  onPeriod(jack_get_buffer_size(c->client_), c.get());
+  jack_set_buffer_size_callback(c->client_, &jackMidiClient::onPeriod, c.get());
+  jack_set_process_callback(c->client_, &jackMidiClient::onProcess, c.get());
+  jack_on_shutdown(c->client_, &jackMidiClient::onShutdown, c.get());
+  if (jack_activate(c->client_) != 0) return error("JACK would not activate the client " + name);
+  return c;
 }
 
-result<std::unique_ptr<jackMidiPort>> jackMidiPort::openInput(const std::string& clientName,
-                                                              const std::string& peer, receiveFunc receive) {
-  std::unique_ptr<jackMidiPort> p(new jackMidiPort(direction::in, std::move(receive)));
-  if (error e = p->open(clientName, peer); e.failed()) return e;
-  return p;
+jackMidiClient::~jackMidiClient() {
+  if (!client_) return;
+  if (!gone_) jack_deactivate(client_);
+  // A client the server dropped is closed too: libjack frees it without the server.
+  jack_client_close(client_);
 }
 
-error jackMidiPort::open(const std::string& clientName, const std::string& peer) {
-  client_ = openClient(clientName);
-  if (!client_) return error("no JACK server is running, or it refused the client " + clientName);
-  bool out = dir_ == direction::out;
-  port_ = jack_port_register(client_, out ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
-                             out ? JackPortIsOutput : JackPortIsInput, 0);
-  if (!port_) {
-    close();
-    return error("JACK refused to register the port");
+result<std::unique_ptr<jackMidiPort>> jackMidiClient::openOutput(const std::string& peer) {
+  return openPort(true, peer, {});
+}
+
+result<std::unique_ptr<jackMidiPort>> jackMidiClient::openInput(const std::string& peer, receiveFunc receive) {
+  return openPort(false, peer, std::move(receive));
+}
+
+result<std::unique_ptr<jackMidiPort>> jackMidiClient::openPort(bool output, const std::string& peer,
+                                                               receiveFunc receive) {
+  std::unique_ptr<jackMidiPort> p(new jackMidiPort(shared_from_this(), output, std::move(receive)));
+  {
+    std::lock_guard lock(mu_);
+    if (gone_) return error("the JACK server has gone away");
+    auto free = std::find(ports_.begin(), ports_.end(), nullptr);
+    if (free == ports_.end()) return error("a JACK client of this program has no room for another port");
+    unsigned n = ++(output ? outputsMade_ : inputsMade_);
+    std::string shortName = std::string(output ? "out" : "in") + (n > 1 ? "-" + std::to_string(n) : "");
+    p->port_ = jack_port_register(client_, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                  output ? JackPortIsOutput : JackPortIsInput, 0);
+    if (!p->port_) return error("JACK refused to register the port " + shortName);
+    p->slot_ = static_cast<size_t>(free - ports_.begin());
+    free->store(p.get(), std::memory_order_release);
   }
-  rate_ = jack_get_sample_rate(client_);
-  onPeriod(jack_get_buffer_size(client_), this);
-  jack_set_buffer_size_callback(client_, &jackMidiPort::onPeriod, this);
-  jack_set_process_callback(client_, &jackMidiPort::onProcess, this);
-  jack_on_shutdown(client_, &jackMidiPort::onShutdown, this);
-  if (jack_activate(client_) != 0) {
-    close();
-    return error("JACK would not activate the client");
-  }
-  active_ = true;
-  const char* own = jack_port_name(port_);
-  int connected = out ? jack_connect(client_, own, peer.c_str()) : jack_connect(client_, peer.c_str(), own);
+  const char* own = jack_port_name(p->port_);
+  int connected = output ? jack_connect(client_, own, peer.c_str()) : jack_connect(client_, peer.c_str(), own);
   if (connected != 0 && connected != EEXIST) {
-    std::string what = out ? std::string(own) + " to " + peer : peer + " to " + own;
-    close();
+    std::string what = output ? std::string(own) + " to " + peer : peer + " to " + own;
+    p->close();
     return error("JACK could not connect " + what);
   }
   // A message sent in the cycle in which the connection was made can be lost.
-  if (out) waitCycles(2, std::chrono::seconds(2));
-  return {};
+  if (output) waitCycles(2, std::chrono::seconds(2));
+  return p;
 }
+
+int jackMidiClient::onProcess(jack_nframes_t frames, void* self) {
+  auto* c = static_cast<jackMidiClient*>(self);
+  for (auto& slot : c->ports_)
+    if (jackMidiPort* p = slot.load(std::memory_order_acquire)) p->process(frames);
+  c->cycles_.fetch_add(1, std::memory_order_release);
+  return 0;
+}
+
+int jackMidiClient::onPeriod(jack_nframes_t frames, void* self) {
+  auto* c = static_cast<jackMidiClient*>(self);
+  int64_t period = c->rate_ > 0 ? int64_t{1'000'000'000} * frames / c->rate_ : 0;
+  c->leadNs_ = period + std::chrono::duration_cast<std::chrono::nanoseconds>(lateRoom).count();
+  return 0;
+}
+
+void jackMidiClient::onShutdown(void* self) { static_cast<jackMidiClient*>(self)->gone_ = true; }
+
+void jackMidiClient::waitCycles(int cycles, std::chrono::milliseconds limit) {
+  uint64_t until = cycles_.load(std::memory_order_acquire) + static_cast<uint64_t>(cycles);
+  auto deadline = clock::now() + limit;
+  while (cycles_.load(std::memory_order_acquire) < until && !gone_ && clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+void jackMidiClient::remove(jackMidiPort& port) {
+  std::lock_guard lock(mu_);
+  // Disconnected first, while the callback still clears its buffer: a buffer no
+  // callback clears would be read again by the peer every cycle.
+  if (!gone_) jack_port_disconnect(client_, port.port_);
+  waitCycles(2, std::chrono::seconds(1));
+  ports_[port.slot_].store(nullptr, std::memory_order_release);
+  // A cycle that began before the store may still be in the port: once two more have
+  // run, none is.
+  waitCycles(2, std::chrono::seconds(1));
+  if (!gone_) jack_port_unregister(client_, port.port_);
+  port.port_ = nullptr;
+}
+
+// ---- a port ----
+
+jackMidiPort::~jackMidiPort() { close(); }
 
 error jackMidiPort::send(std::span<const uint8_t> message, clock::time_point at) {
   if (message.empty()) return {};
-  if (gone_) return error("the JACK server has gone away");
+  if (client_->gone_) return error("the JACK server has gone away");
   int64_t atNs = at == clock::time_point{} ? nowNs()
                                            : std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                  at.time_since_epoch())
                                                  .count();
-  int64_t due = std::max(atNs + leadNs_.load(std::memory_order_relaxed), lastDueNs_);
+  int64_t due = std::max(atNs + client_->leadNs_.load(std::memory_order_relaxed), lastDueNs_);
   if (!queue_.push(due, message)) {
     if (message.size() > timedMessageQueue::maxMessage)
       return error("a MIDI message of " + std::to_string(message.size()) + " bytes is too long for a JACK port");
@@ -99,16 +149,13 @@ error jackMidiPort::send(std::span<const uint8_t> message, clock::time_point at)
   return {};
 }
 
-int jackMidiPort::onProcess(jack_nframes_t frames, void* self) {
-  auto* p = static_cast<jackMidiPort*>(self);
-  if (p->dir_ == direction::out) p->playDue(frames);
-  else p->deliverArrived(frames);
-  p->cycles_.fetch_add(1, std::memory_order_release);
-  return 0;
+void jackMidiPort::process(jack_nframes_t frames) {
+  void* buffer = jack_port_get_buffer(port_, frames);
+  if (output_) playDue(buffer, frames);
+  else deliverArrived(buffer);
 }
 
-void jackMidiPort::playDue(jack_nframes_t frames) {
-  void* buffer = jack_port_get_buffer(port_, frames);
+void jackMidiPort::playDue(void* buffer, jack_nframes_t frames) {
   jack_midi_clear_buffer(buffer);
   if (frames == 0) return;
   // The cycle's frames span one period from now. JACK's own estimate of when the
@@ -116,7 +163,7 @@ void jackMidiPort::playDue(jack_nframes_t frames) {
   // a driver without a sound card's clock, and the clients after us in the graph
   // take the frames as of when they run.
   const int64_t start = nowNs();
-  const int64_t end = start + int64_t{1'000'000'000} * frames / std::max<jack_nframes_t>(rate_, 1);
+  const int64_t end = start + int64_t{1'000'000'000} * frames / std::max<jack_nframes_t>(client_->rate_, 1);
   jack_nframes_t last = 0;
   for (;;) {
     if (!holding_) {
@@ -126,7 +173,8 @@ void jackMidiPort::playDue(jack_nframes_t frames) {
     if (held_.atNs >= end) return;  // a later cycle's
     jack_nframes_t frame = 0;
     if (held_.atNs > start)
-      frame = static_cast<jack_nframes_t>(static_cast<double>(held_.atNs - start) * frames / static_cast<double>(end - start));
+      frame = static_cast<jack_nframes_t>(static_cast<double>(held_.atNs - start) * frames /
+                                          static_cast<double>(end - start));
     frame = std::clamp(frame, last, frames - 1);
     // A full buffer keeps the message for the next cycle.
     if (jack_midi_event_write(buffer, frame, held_.bytes, held_.size) != 0) return;
@@ -135,8 +183,7 @@ void jackMidiPort::playDue(jack_nframes_t frames) {
   }
 }
 
-void jackMidiPort::deliverArrived(jack_nframes_t frames) {
-  void* buffer = jack_port_get_buffer(port_, frames);
+void jackMidiPort::deliverArrived(void* buffer) {
   jack_nframes_t count = jack_midi_get_event_count(buffer);
   for (jack_nframes_t i = 0; i < count; i++) {
     jack_midi_event_t event;
@@ -145,44 +192,19 @@ void jackMidiPort::deliverArrived(jack_nframes_t frames) {
   }
 }
 
-int jackMidiPort::onPeriod(jack_nframes_t frames, void* self) {
-  auto* p = static_cast<jackMidiPort*>(self);
-  int64_t period = p->rate_ > 0 ? int64_t{1'000'000'000} * frames / p->rate_ : 0;
-  p->leadNs_ = period + std::chrono::duration_cast<std::chrono::nanoseconds>(lateRoom).count();
-  return 0;
-}
-
-void jackMidiPort::onShutdown(void* self) { static_cast<jackMidiPort*>(self)->gone_ = true; }
-
-void jackMidiPort::waitCycles(int cycles, std::chrono::milliseconds limit) {
-  uint64_t until = cycles_.load(std::memory_order_acquire) + static_cast<uint64_t>(cycles);
-  auto deadline = clock::now() + limit;
-  while (cycles_.load(std::memory_order_acquire) < until && !gone_ && clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
-
 void jackMidiPort::close() {
   std::lock_guard lock(closeMu_);
-  if (!client_) return;
-  if (active_ && !gone_) {
-    if (dir_ == direction::out) {
-      // What is queued leaves at its time: wait for the last one's, then for the cycle
-      // that took it to be over.
-      auto lastDue = clock::time_point(std::chrono::nanoseconds(lastDueNs_));
-      auto deadline = std::max(lastDue, clock::now()) + std::chrono::seconds(1);
-      int64_t probe;
-      while ((queue_.peekTime(probe) || holding_) && !gone_ && clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-      waitCycles(2, std::chrono::seconds(1));
-    }
-    jack_deactivate(client_);
+  if (!port_) return;
+  if (output_ && !client_->gone_) {
+    // What is queued leaves at its time: wait for the last one's, then for the cycle
+    // that took it to be over.
+    auto lastDue = clock::time_point(std::chrono::nanoseconds(lastDueNs_));
+    auto deadline = std::max(lastDue, clock::now()) + std::chrono::seconds(1);
+    int64_t probe;
+    while ((queue_.peekTime(probe) || holding_) && !client_->gone_ && clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  active_ = false;
-  // A client the server dropped or left behind is closed too: libjack frees it without
-  // the server, and no callback runs any more.
-  jack_client_close(client_);
-  client_ = nullptr;
-  port_ = nullptr;
+  client_->remove(*this);
 }
 
 std::string freeJackClientName() {

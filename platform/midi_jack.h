@@ -1,12 +1,14 @@
 #pragma once
-// A JACK MIDI client of our own with one port, on libjack itself rather than through
-// RtMidi: an output places each message at the frame of the time it belongs to, so
-// playback keeps the song's time to the frame however late the player thread woke;
-// and closing deactivates the client before its port and buffers go, so no process
-// callback can run on freed memory.
+// JACK MIDI on libjack itself rather than through RtMidi. One client carries all the
+// ports a driver opens, so the program wakes once a JACK cycle however many ports it
+// has. An output places each message at the frame of the time it belongs to, so
+// playback keeps the song's time to the frame however late the player thread woke.
+// A port leaves the process callback before it is unregistered, and the client is
+// deactivated before it closes, so no callback ever runs on freed memory.
 
 #include <jack/jack.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -21,60 +23,93 @@
 
 namespace orel {
 
-class jackMidiPort {
+class jackMidiPort;
+
+class jackMidiClient : public std::enable_shared_from_this<jackMidiClient> {
  public:
   using clock = std::chrono::steady_clock;
-  // Runs on JACK's process thread for each message that arrives.
+  // Runs on JACK's process thread for each message that arrives on an input.
   using receiveFunc = std::function<void(std::span<const uint8_t>)>;
 
   // How far behind its time an output plays a message, beyond one period: room for a
   // player step that woke or ran late to still land on its frame.
   static constexpr std::chrono::microseconds lateRoom{2000};
+  // Ports one client carries at once.
+  static constexpr size_t maxPorts = 64;
 
-  // Opens client `clientName` on the running server with one port, "out" or "in",
-  // and connects it to `peer` (a full port name, "client:port"). An output returns
-  // once the connection carries messages, so the first one is not lost.
-  static result<std::unique_ptr<jackMidiPort>> openOutput(const std::string& clientName, const std::string& peer);
-  static result<std::unique_ptr<jackMidiPort>> openInput(const std::string& clientName, const std::string& peer,
-                                                         receiveFunc receive);
+  // Opens and activates client `name` on the running server.
+  static result<std::shared_ptr<jackMidiClient>> open(const std::string& name);
+  ~jackMidiClient();
+  jackMidiClient(const jackMidiClient&) = delete;
+  jackMidiClient& operator=(const jackMidiClient&) = delete;
+
+  const std::string& name() const { return name_; }
+  // Whether the server shut down or dropped this client.
+  bool serverGone() const { return gone_.load(); }
+
+  // A new port, "out" (then "out-2", ...) or "in", connected to `peer` (a full port
+  // name, "client:port"). An output returns once the connection carries messages,
+  // so the first one is not lost.
+  result<std::unique_ptr<jackMidiPort>> openOutput(const std::string& peer);
+  result<std::unique_ptr<jackMidiPort>> openInput(const std::string& peer, receiveFunc receive);
+
+ private:
+  friend class jackMidiPort;
+  explicit jackMidiClient(std::string name) : name_(std::move(name)) {}
+  result<std::unique_ptr<jackMidiPort>> openPort(bool output, const std::string& peer, receiveFunc receive);
+  static int onProcess(jack_nframes_t frames, void* self);
+  static int onPeriod(jack_nframes_t frames, void* self);
+  static void onShutdown(void* self);
+  // Takes the port out of the process callback and unregisters it.
+  void remove(jackMidiPort& port);
+  // Waits until the process callback has run `cycles` more times, or the server is gone.
+  void waitCycles(int cycles, std::chrono::milliseconds limit);
+
+  std::string name_;
+  jack_client_t* client_ = nullptr;
+  jack_nframes_t rate_ = 0;
+  std::atomic<int64_t> leadNs_{0};  // one period plus lateRoom
+  std::array<std::atomic<jackMidiPort*>, maxPorts> ports_{};
+  std::atomic<uint64_t> cycles_{0};
+  std::atomic<bool> gone_{false};  // the server shut down or dropped this client
+  std::mutex mu_;                  // opening and removing ports
+  unsigned outputsMade_ = 0, inputsMade_ = 0;
+};
+
+// One port of a jackMidiClient; it keeps its client open.
+class jackMidiPort {
+ public:
+  using clock = jackMidiClient::clock;
   ~jackMidiPort();
   jackMidiPort(const jackMidiPort&) = delete;
   jackMidiPort& operator=(const jackMidiPort&) = delete;
 
-  // One thread at a time. The message leaves at `at` plus the lead (one period plus
-  // lateRoom), at once when that has passed, and never before a message sent earlier;
-  // `at` of the epoch means now. Refused once the server has gone away.
+  // Output, one thread at a time. The message leaves at `at` plus the lead, at once
+  // when that has passed, and never before a message sent earlier; `at` of the epoch
+  // means now. Refused once the server has gone away.
   error send(std::span<const uint8_t> message, clock::time_point at = {});
-  // An output first lets what it holds leave. Then the client stops and closes.
+  // An output first lets what it holds leave; then the port goes from the client.
   void close();
 
  private:
-  enum class direction { in, out };
-  jackMidiPort(direction dir, receiveFunc receive);
-  error open(const std::string& clientName, const std::string& peer);
-  static int onProcess(jack_nframes_t frames, void* self);
-  // The server's period changed (and once at opening): the lead follows it.
-  static int onPeriod(jack_nframes_t frames, void* self);
-  static void onShutdown(void* self);
-  void playDue(jack_nframes_t frames);
-  void deliverArrived(jack_nframes_t frames);
-  // Waits until the process callback has run `cycles` more times, or the server is gone.
-  void waitCycles(int cycles, std::chrono::milliseconds limit);
+  friend class jackMidiClient;
+  jackMidiPort(std::shared_ptr<jackMidiClient> client, bool output, jackMidiClient::receiveFunc receive)
+      : client_(std::move(client)), output_(output), receive_(std::move(receive)) {}
+  // The process callback's part, for this port.
+  void process(jack_nframes_t frames);
+  void playDue(void* buffer, jack_nframes_t frames);
+  void deliverArrived(void* buffer);
 
-  direction dir_;
-  receiveFunc receive_;
-  jack_client_t* client_ = nullptr;
+  std::shared_ptr<jackMidiClient> client_;
+  bool output_;
+  jackMidiClient::receiveFunc receive_;
   jack_port_t* port_ = nullptr;
-  jack_nframes_t rate_ = 0;
-  std::atomic<int64_t> leadNs_{0};
+  size_t slot_ = 0;
   int64_t lastDueNs_ = 0;  // the sending thread's
   timedMessageQueue queue_{1 << 18};
   // The process callback's own: a message taken from the queue that is not due yet.
   timedMessageQueue::message held_;
   std::atomic<bool> holding_{false};
-  std::atomic<uint64_t> cycles_{0};
-  std::atomic<bool> gone_{false};  // the server shut down or dropped this client
-  std::atomic<bool> active_{false};
   std::mutex closeMu_;
 };
 

@@ -39,6 +39,7 @@ struct openPortList {
   std::mutex mu;
   std::vector<std::weak_ptr<midiInPort>> ins;
   std::vector<std::weak_ptr<midiOutPort>> outs;
+  std::shared_ptr<jackMidiClient> jack;  // the one JACK client of the driver's ports
 };
 
 namespace {
@@ -139,6 +140,24 @@ std::string ownerMark(portOwner owner) {
   return "";
 }
 
+namespace {
+
+// The JACK client that carries the driver's ports, opened with the first of them (and
+// again after its server went away); a port outliving its driver gets one of its own.
+result<std::shared_ptr<jackMidiClient>> jackClientFor(const std::weak_ptr<openPortList>& registry) {
+  auto reg = registry.lock();
+  if (!reg) return jackMidiClient::open(freeJackClientName());
+  std::lock_guard lock(reg->mu);
+  if (!reg->jack || reg->jack->serverGone()) {
+    auto client = jackMidiClient::open(freeJackClientName());
+    if (client.failed()) return client.err();
+    reg->jack = *client;
+  }
+  return reg->jack;
+}
+
+}  // namespace
+
 // ---- input ports ----
 
 midiInPort::midiInPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry,
@@ -165,12 +184,13 @@ error midiInPort::open() {
     return error(strprintf("can't open MIDI in port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
   if (api_ == midiApi::jack) {
-    std::string client = freeJackClientName();
-    auto port = jackMidiPort::openInput(client, name_, [this](std::span<const uint8_t> m) { deliver(m); });
+    auto client = jackClientFor(registry_);
+    if (client.failed()) return fail(client.err().text);
+    auto port = (*client)->openInput(name_, [this](std::span<const uint8_t> m) { deliver(m); });
     if (port.failed()) return fail(port.err().text);
     jack_ = std::move(*port);
-    client_ = client;
-    clientOpened(client);
+    client_ = (*client)->name();
+    clientOpened(client_);
   } else {
     try {
       std::string client = nextClientName(api_);
@@ -281,12 +301,13 @@ error midiOutPort::open() {
     return error(strprintf("can't open MIDI out port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
   if (api_ == midiApi::jack) {
-    std::string client = freeJackClientName();
-    auto port = jackMidiPort::openOutput(client, name_);
+    auto client = jackClientFor(registry_);
+    if (client.failed()) return fail(client.err().text);
+    auto port = (*client)->openOutput(name_);
     if (port.failed()) return fail(port.err().text);
     jack_ = std::move(*port);
-    client_ = client;
-    clientOpened(client);
+    client_ = (*client)->name();
+    clientOpened(client_);
   } else {
     try {
       std::string client = nextClientName(api_);
@@ -398,6 +419,11 @@ void midiDriver::close() {
     if (auto p = it->lock()) p->close();
   for (auto& w : ins)
     if (auto p = w.lock()) p->close();
+  std::shared_ptr<jackMidiClient> jack;
+  {
+    std::lock_guard lock(opened_->mu);
+    jack.swap(opened_->jack);
+  }
 }
 
 }  // namespace orel

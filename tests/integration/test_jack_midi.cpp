@@ -74,6 +74,12 @@ TEST(JackPorts, OutputsOpenInSettingsOrderAndReceiveTheSystemOnFirst) {
   ASSERT_TRUE(b.waitFor(1, 2s));
   EXPECT_EQ(hex(a.entries()[0].bytes), "F0 7E 7F 09 01 F7");
   EXPECT_EQ(hex(b.entries()[0].bytes), "F0 7E 7F 09 01 F7");
+  // One client carries both ports, so the program wakes once a JACK cycle.
+  const std::string client = (*ports)->outPorts.at(0)->clientName();
+  EXPECT_EQ((*ports)->outPorts.at(1)->clientName(), client);
+  auto ours = portNames(driver.inputs());
+  EXPECT_GE(testing::indexOf(ours, client + ":out"), 0);
+  EXPECT_GE(testing::indexOf(ours, client + ":out-2"), 0);
   // Output index 0 is port ib, index 1 port ia.
   auto outs = (*ports)->outputList();
   outs[0]->setChannel(2);
