@@ -134,10 +134,22 @@ void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos, bool onBg1
   // 7. Events of the visible tracks: those of the ticks shown (a little more;
   // the test below is exact), found through the tick index in list order, the
   // order a scan of the track draws them in.
+  // Within a clip (a frame drawn again in a few rows), only the ticks whose
+  // texts reach into its rows.
   int64_t firstTick = INT64_MIN, lastTick = INT64_MAX;
   if (beatHeight > 0 && scrollY >= 0) {
-    firstTick = int64_t{scrollY} * ticksPerBeat / beatHeight - 1;
-    lastTick = (int64_t{scrollY} + (bodyBottom - bodyTop)) * ticksPerBeat / beatHeight + 1;
+    int64_t top = 0, bottom = bodyBottom - bodyTop;  // pixel rows below the body's top
+    if (SDL_Rect clip; SDL_RenderIsClipEnabled(r)) {
+      SDL_RenderGetClipRect(r, &clip);
+      top = std::max<int64_t>(top, int64_t{clip.y} - bodyTop - m - H);
+      bottom = std::min<int64_t>(bottom, int64_t{clip.y} + clip.h - bodyTop);
+    }
+    auto floorTicks = [&](int64_t px) {  // the tick at a pixel offset, rounded down
+      int64_t t = px * ticksPerBeat;
+      return t >= 0 ? t / beatHeight : -((-t + beatHeight - 1) / beatHeight);
+    };
+    firstTick = floorTicks(int64_t{scrollY} + top) - 1;
+    lastTick = floorTicks(int64_t{scrollY} + bottom) + 1;
   }
   for (int32_t i = 0; i < trackCount; i++) {
     int32_t x = X + beatWidth - scrollX + i * trackWidth;
