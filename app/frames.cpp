@@ -250,9 +250,9 @@ std::optional<std::vector<SDL_Rect>> redrawFollowing(SDL_Renderer* renderer, pat
     pixels = nullptr;
   }
   // An event just above the body is not drawn, though its text would reach into
-  // it: the top rows (as many as the header's, more than a text's reach) are
-  // drawn again, as well as where the last frame's top rows moved to.
-  const int reach = editor.headerHeight;
+  // it: the top rows as far as a text reaches are drawn again, as well as where
+  // the last frame's top rows moved to.
+  const int reach = editor.textReach();
   std::vector<SDL_Rect> rows;
   // The rows that scrolled into view; the band where it was and is.
   if (dy > 0) addRows(rows, {body.x, body.y + body.h - dy, body.w, dy});

@@ -77,6 +77,8 @@ struct patternEditor {
   // The part of the grid body the play band covers at a play position, as the
   // last frame laid the grid out (empty when it is off the body).
   rect playBandRows(int64_t playPos) const;
+  // How many rows below an event's place its text reaches, as draw places it.
+  int32_t textReach() const;
   void goToBeat(double beat);
   int64_t firstTickOnScreen() const;
   void addDivision(int delta);

@@ -176,6 +176,8 @@ rect patternEditor::playBandRows(int64_t playPos) const {
   return {0, top, viewport.w, bottom - top};
 }
 
+int32_t patternEditor::textReach() const { return style.margin / 2 + printer->cell.h; }
+
 void patternEditor::mouseButton(const SDL_Event& e) {
   if (e.type != SDL_MOUSEBUTTONDOWN) return;
   pointerPressed(e.button.x, e.button.y, shiftHeld());
