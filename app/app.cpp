@@ -93,7 +93,6 @@ class blinkTask {
 
 std::string sdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
-// Ends the main loop's wait for events; safe on any thread (and before SDL starts, when it does nothing).
 // The wait for an event until `until`, in whole milliseconds rounded up (so the
 // loop does not wake just before it and spin); none means no limit.
 int waitMilliseconds(std::optional<std::chrono::steady_clock::time_point> until) {
