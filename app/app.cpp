@@ -352,6 +352,7 @@ int runApp(int argc, char** argv) {
     }
     if (frameOwed && loopClock::now() - lastFrame >= period) {
       frameOwed = false;
+      const auto shownFrame = lastFrame;
       lastFrame = loopClock::now();
       drawnMode = sng.MidiMode.load();
       bool whole = wholeOwed || dlg.shown || bar.shown() || !editor.hasViewport;
@@ -376,6 +377,9 @@ int runApp(int argc, char** argv) {
         rows = redrawPlayBands(renderer, editor, grid, playPos, bg, frames->pixels(), frames->under());
       if (rows) {
         if (!frames->showRows(*rows)) frameOwed = wholeOwed = true;
+        // Nothing changed on the screen (the play band moved outside the view):
+        // the refresh period is not spent, so a key press is drawn at once.
+        if (rows->empty()) lastFrame = shownFrame;
       } else {
         SDL_RenderClear(renderer);
         editor.draw(renderer, grid, playPos, bg == editor.style.colorBg1);
