@@ -26,6 +26,7 @@
 #include "app/loop_wait.h"
 #include "app/session_state.h"
 #include "app/midi_ports.h"
+#include "app/picture_events.h"
 #include "app/must.h"
 #include "app/termination.h"
 #include "app/window_renderer.h"
@@ -289,7 +290,9 @@ int runApp(int argc, char** argv) {
     SDL_Event e;
     for (bool got = waiter.next(e, waitMilliseconds(until)); got; got = SDL_PollEvent(&e) != 0) {
       if (e.type == SDL_USEREVENT) continue;  // only a wake-up
-      redraw.asked = true;  // on this thread: no wake-up needed
+      // Judged before the event is handled, by the dialog and menus it meets; on
+      // this thread: no wake-up needed.
+      if (eventChangesPicture(e, dlg.shown, bar.shown())) redraw.asked = true;
       switch (e.type) {
         case SDL_MOUSEMOTION:
           if (!dlg.shown) {
