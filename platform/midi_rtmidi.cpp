@@ -156,6 +156,25 @@ result<std::shared_ptr<jackMidiClient>> jackClientFor(const std::weak_ptr<openPo
   return reg->jack;
 }
 
+// Opens RtMidi port `number` ("in" or "out") on a client of its own, named in
+// `client`; its errors go to `errors`.
+template <class rtPort>
+result<std::unique_ptr<rtPort>> openRtMidiPort(midiApi api, unsigned number, const char* portName,
+                                               rtErrorLog& errors, std::string& client) {
+  try {
+    client = nextClientName(api);
+    auto port = std::make_unique<rtPort>(rtApi(api), client);
+    port->setErrorCallback(&rtErrorLog::callback, &errors);
+    errors.take();
+    port->openPort(number, portName);
+    auto text = errors.take().first;  // even a warning here means the port is not usable
+    if (!text.empty() || !port->isPortOpen()) return error(text.empty() ? "the port did not open" : text);
+    return port;
+  } catch (const std::exception& e) {
+    return error(e.what());
+  }
+}
+
 }  // namespace
 
 // ---- input ports ----
@@ -192,21 +211,11 @@ error midiInPort::open() {
     client_ = (*client)->name();
     clientOpened(client_);
   } else {
-    try {
-      std::string client = nextClientName(api_);
-      auto in = std::make_unique<RtMidiIn>(rtApi(api_), client);
-      in->setErrorCallback(&rtErrorLog::callback, errors_.get());
-      errors_->take();
-      in->openPort(number_, "in");
-      auto text = errors_->take().first;  // even a warning here means the port is not usable
-      if (!text.empty() || !in->isPortOpen()) return fail(text.empty() ? "the port did not open" : text);
-      in->ignoreTypes(false, false, false);
-      in_ = std::move(in);
-      client_ = client;
-      clientOpened(client);
-    } catch (const std::exception& e) {
-      return fail(e.what());
-    }
+    auto in = openRtMidiPort<RtMidiIn>(api_, number_, "in", *errors_, client_);
+    if (in.failed()) return fail(in.err().text);
+    (*in)->ignoreTypes(false, false, false);
+    in_ = std::move(*in);
+    clientOpened(client_);
   }
   if (auto reg = registry_.lock()) {
     std::lock_guard rl(reg->mu);
@@ -309,20 +318,10 @@ error midiOutPort::open() {
     client_ = (*client)->name();
     clientOpened(client_);
   } else {
-    try {
-      std::string client = nextClientName(api_);
-      auto out = std::make_unique<RtMidiOut>(rtApi(api_), client);
-      out->setErrorCallback(&rtErrorLog::callback, errors_.get());
-      errors_->take();
-      out->openPort(number_, "out");
-      auto text = errors_->take().first;  // even a warning here means the port is not usable
-      if (!text.empty() || !out->isPortOpen()) return fail(text.empty() ? "the port did not open" : text);
-      out_ = std::move(out);
-      client_ = client;
-      clientOpened(client);
-    } catch (const std::exception& e) {
-      return fail(e.what());
-    }
+    auto out = openRtMidiPort<RtMidiOut>(api_, number_, "out", *errors_, client_);
+    if (out.failed()) return fail(out.err().text);
+    out_ = std::move(*out);
+    clientOpened(client_);
   }
   if (auto reg = registry_.lock()) {
     std::lock_guard rl(reg->mu);
@@ -419,6 +418,7 @@ void midiDriver::close() {
     if (auto p = it->lock()) p->close();
   for (auto& w : ins)
     if (auto p = w.lock()) p->close();
+  // The JACK client goes once its ports have; it closes here, outside the lock.
   std::shared_ptr<jackMidiClient> jack;
   {
     std::lock_guard lock(opened_->mu);
