@@ -7,6 +7,7 @@
   measure.py timing    PROGRAM SONG [taskset CPUS] [nort]   live timing of playback (F5)
   measure.py timingfloor [taskset CPUS] [nort]   the same notes from a program that only plays
   measure.py playercpu TOOL SONG SECONDS     CPU of the player's threads per second of playback
+  measure.py motion    PROGRAM SONG          the main thread's CPU and the frames while the mouse moves
 
 Run it under tests/integration/private_shm.sh, so its JACK server meets no other.
 Songs come from make_song.py. Every figure is printed as one line."""
@@ -349,6 +350,34 @@ def timing_floor(cpus=None, realtime=True):
     print_timing("timingfloor", cpus, realtime, msgs, p.stderr, steal, cycles)
 
 
+def motion(program, song, seconds=5):
+    """The mouse moving over the grid, no button held, the song stopped: the main
+    thread's CPU and the frames shown a second (nothing changes on the screen)."""
+    s = session.Session(program, song)
+    stop = threading.Event()
+
+    def move():
+        k = 0
+        while not stop.is_set():
+            s.display.xdotool("mousemove", "--window", str(s.window), str(300 + k % 400), str(300 + k % 200))
+            k += 7
+
+    mover = threading.Thread(target=move)
+    try:
+        time.sleep(6)
+        mover.start()
+        time.sleep(0.5)
+        by, _ = cpu_over(s.pid, seconds)
+        rate = frames_per_second(s.pid, 3)
+        print(f"motion song={os.path.basename(song)} main={by.get('main', 0.0):.3f} cores frames={rate:.1f}/s "
+              f"load={load():.1f}", flush=True)
+    finally:
+        stop.set()
+        if mover.is_alive():
+            mover.join()
+        s.close()
+
+
 def playercpu(tool, song, seconds):
     """The tool's play command to the recorder; its threads but the JACK client's."""
     jack = session.Jack()
@@ -384,5 +413,7 @@ if __name__ == "__main__":
         rest = sys.argv[2:]
         cpus = rest[rest.index("taskset") + 1] if "taskset" in rest else None
         timing_floor(cpus, "nort" not in rest)
+    elif what == "motion":
+        motion(sys.argv[2], sys.argv[3])
     elif what == "playercpu":
         playercpu(sys.argv[2], sys.argv[3], float(sys.argv[4]))
