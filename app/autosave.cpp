@@ -9,9 +9,9 @@
 
 #include "app/song_file_state.h"
 #include "platform/files.h"
-#include "platform/json_writer.h"
+#include "formats/json_writer.h"
 #include "platform/status.h"
-#include "platform/zlib_stream.h"
+#include "formats/zlib_stream.h"
 #include "song/song.h"
 #include "song/song_file.h"
 #include "tuning/keymap.h"

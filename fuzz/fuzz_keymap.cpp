@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/csv.h"
+#include "formats/csv.h"
 #include "tuning/keymap.h"
 #include "tuning/keysig_editor.h"
 

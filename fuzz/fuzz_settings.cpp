@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/csv.h"
+#include "formats/csv.h"
 #include "settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/zlib_stream.h"
+#include "formats/zlib_stream.h"
 
 inline std::string songInput(const uint8_t* data, size_t size) {
   std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);

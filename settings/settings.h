@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/csv.h"
+#include "formats/csv.h"
 #include "platform/error.h"
 #include "settings/tuning_method.h"
 

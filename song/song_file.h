@@ -10,7 +10,7 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
-#include "platform/zlib_stream.h"
+#include "formats/zlib_stream.h"
 #include "song/song.h"
 #include "song/song_limits.h"
 

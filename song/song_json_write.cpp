@@ -1,6 +1,6 @@
 // The song as JSON, in the stored form: keys in a fixed order, zero fields left out.
 
-#include "platform/json_writer.h"
+#include "formats/json_writer.h"
 #include "song/song_file.h"
 #include "tuning/keymap.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/csv.h"
+#include "formats/csv.h"
 #include "platform/error.h"
 #include "tuning/pitch.h"
 

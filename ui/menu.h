@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/csv.h"
+#include "formats/csv.h"
 #include "platform/geometry.h"
 #include "text/key_text.h"
 #include "text/theme.h"

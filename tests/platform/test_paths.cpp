@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/csv.h"
+#include "formats/csv.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/test_support.h"

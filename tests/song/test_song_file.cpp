@@ -5,8 +5,8 @@
 #include <random>
 
 #include "platform/files.h"
-#include "platform/json_writer.h"
-#include "platform/zlib_stream.h"
+#include "formats/json_writer.h"
+#include "formats/zlib_stream.h"
 #include "song/song.h"
 #include "song/song_file.h"
 #include "support/test_support.h"

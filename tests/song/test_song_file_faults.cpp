@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/files.h"
-#include "platform/zlib_stream.h"
+#include "formats/zlib_stream.h"
 #include "song/song_file.h"
 #include "support/test_support.h"
 

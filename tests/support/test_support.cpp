@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/csv.h"
+#include "formats/csv.h"
 #include "settings/settings.h"
 
 namespace orel::testing {

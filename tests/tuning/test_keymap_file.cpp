@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/csv.h"
+#include "formats/csv.h"
 #include "platform/embedded.h"
 #include "platform/files.h"
 #include "support/test_support.h"

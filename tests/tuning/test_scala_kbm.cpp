@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/csv.h"
+#include "formats/csv.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "support/test_support.h"

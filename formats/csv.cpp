@@ -1,4 +1,4 @@
-#include "platform/csv.h"
+#include "formats/csv.h"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/csv.h"
+#include "formats/csv.h"
 #include "platform/embedded.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "platform/json_writer.h"
+#include "formats/json_writer.h"
 
 #include <charconv>
 #include <cmath>
