@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/format.h"
-#include "platform/midi_decode.h"
+#include "midi/midi_decode.h"
 #include "playback/system_messages.h"
 #include "settings/settings.h"
 

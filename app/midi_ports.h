@@ -13,8 +13,8 @@
 #include "audio/live_audio.h"
 #include "audio/synth_output.h"
 #include "platform/error.h"
-#include "platform/midi_rtmidi.h"
-#include "platform/midi_writer.h"
+#include "midi/midi_rtmidi.h"
+#include "midi/midi_writer.h"
 #include "platform/queue.h"
 #include "settings/tuning_method.h"
 

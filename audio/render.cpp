@@ -8,7 +8,7 @@
 
 #include "audio/sound_file.h"
 #include "platform/format.h"
-#include "platform/midi_writer.h"
+#include "midi/midi_writer.h"
 #include "playback/export.h"
 #include "playback/player.h"
 #include "playback/system_messages.h"

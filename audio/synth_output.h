@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/timed_message_queue.h"
+#include "midi/timed_message_queue.h"
 #include "audio/synth.h"
-#include "platform/midi_writer.h"
+#include "midi/midi_writer.h"
 
 namespace orel {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/song_input.h"
-#include "platform/smf_writer.h"
+#include "midi/smf_writer.h"
 #include "playback/export.h"
 #include "song/song.h"
 

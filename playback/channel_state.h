@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/midi_writer.h"
+#include "midi/midi_writer.h"
 #include "tuning/retune.h"
 #include "settings/tuning_method.h"
 #include "tuning/mts.h"

@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/format.h"
-#include "platform/smf_writer.h"
+#include "midi/smf_writer.h"
 #include "playback/player.h"
 
 namespace orel {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/smf_writer.h"
+#include "midi/smf_writer.h"
 #include "platform/status.h"
 #include "playback/player.h"
 #include "playback/system_messages.h"

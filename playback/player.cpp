@@ -8,7 +8,7 @@
 #include "platform/status.h"
 #include "playback/system_messages.h"
 #include "playback/tempo_map.h"
-#include "platform/smf_writer.h"
+#include "midi/smf_writer.h"
 
 namespace orel {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <numeric>
 
-#include "platform/timed_message_queue.h"
+#include "midi/timed_message_queue.h"
 #include "audio/synth_output.h"
 #include "audio_test_util.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "editor/patedit.h"
-#include "platform/midi_writer.h"
+#include "midi/midi_writer.h"
 #include "playback/player.h"
 
 #include "support/test_support.h"

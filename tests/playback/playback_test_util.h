@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi_writer.h"
+#include "midi/midi_writer.h"
 #include "platform/format.h"
 #include "song/song.h"
 

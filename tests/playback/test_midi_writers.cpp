@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/midi_decode.h"
-#include "platform/smf_writer.h"
+#include "midi/midi_decode.h"
+#include "midi/smf_writer.h"
 #include "playback_test_util.h"
 
 namespace orel {

@@ -1,4 +1,4 @@
-#include "platform/midi_writer.h"
+#include "midi/midi_writer.h"
 
 #include <algorithm>
 

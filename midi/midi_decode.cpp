@@ -1,4 +1,4 @@
-#include "platform/midi_decode.h"
+#include "midi/midi_decode.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/midi_rtmidi.h"
+#include "midi/midi_rtmidi.h"
 
 #include <rtmidi/RtMidi.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/format.h"
-#include "platform/midi_jack.h"
+#include "midi/midi_jack.h"
 
 namespace orel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/midi_writer.h"
+#include "midi/midi_writer.h"
 
 namespace orel {
 

@@ -1,4 +1,4 @@
-#include "platform/midi_jack.h"
+#include "midi/midi_jack.h"
 
 #include <jack/midiport.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "platform/midi_rtmidi.h"
+#include "midi/midi_rtmidi.h"
 
 namespace orel {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/timed_message_queue.h"
+#include "midi/timed_message_queue.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #pragma once
 // The thin layer over the MIDI APIs: choosing the API, listing ports, opening them,
 // receiving and sending raw messages. ALSA ports go through RtMidi, JACK ports through
-// a client of our own (platform/midi_jack.h). RtMidi's exceptions and error reports
+// a client of our own (midi/midi_jack.h). RtMidi's exceptions and error reports
 // become error values; nothing here throws.
 
 #include <chrono>

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/error.h"
-#include "platform/timed_message_queue.h"
+#include "midi/timed_message_queue.h"
 
 namespace orel {
 
