@@ -38,21 +38,24 @@ void player::noteOff(int ti, int64_t tick) {
   track& tr = *song.Tracks[ti];
   if (tr.activeNote == none || tr.Channel > 15) return;
   channelState& v = virtChannels[tr.Channel];
-  midiOutput& o = outputs[trackOutput(v)];
   if (!trackOutputEnabled(v)) return;
   if (tr.midiChannel > 15) {  // nothing holds the note's channel any more
     tr.activeNote = none;
     return;
   }
+  // The note ends where it sounds, though the track may have been moved since.
+  const uint8_t c = tr.noteChannel <= 15 ? tr.noteChannel : tr.midiChannel;
+  midiOutput& o = tr.noteOutput >= 0 && tr.noteOutput < static_cast<int>(outputs.size()) ? outputs[tr.noteOutput]
+                                                                                        : outputs[trackOutput(v)];
   lastEvtTick = tick;
-  o.writer->setChannel(tr.midiChannel);
+  o.writer->setChannel(c);
   if (o.midiMode == modeMPE) o.writer->channelPressure(0);
   o.writer->noteOff(tr.activeNote);
   int64_t end = addTicks(tick, v.releaseLen);
-  keyState& k = o.keys[tr.midiChannel][tr.activeNote & 127];
+  keyState& k = o.keys[c][tr.activeNote & 127];
   if (k.sounding > 0) k.sounding--;
   k.lastNoteOff = end;
-  channelState& s = o.channels[tr.midiChannel];
+  channelState& s = o.channels[c];
   if (s.notesOn > 0) s.notesOn--;
   // A shared channel stays busy until its last note ends.
   if (s.notesOn == 0) s.lastNoteOff = end;
@@ -164,6 +167,8 @@ void player::playEventOn(const trackEvent& e, int ti) {
         w.noteOn(key, e.ByteData1);
       }
       tr.activeNote = key;
+      tr.noteChannel = c;
+      tr.noteOutput = trackOutput(v);
       s.lastNoteOff = -1;
       s.notesOn++;
       ks.sounding++;
@@ -183,6 +188,8 @@ void player::playEventOn(const trackEvent& e, int ti) {
       uint8_t key = std::min<uint8_t>(e.ByteData1, 127);  // 255 would read as no note
       w.noteOn(key, e.ByteData2);
       tr.activeNote = key;
+      tr.noteChannel = 9;
+      tr.noteOutput = trackOutput(v);
       s.lastNoteOff = -1;
       s.notesOn++;
       o.keys[9][key].sounding++;

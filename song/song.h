@@ -81,6 +81,10 @@ struct track {
   // Run-time fields, written by the player only.
   uint8_t activeNote = 255;
   uint8_t midiChannel = 255;
+  // Where the sounding note was started: channel range and output events may move
+  // the track while it sounds, and its note-off belongs where the note sounds.
+  uint8_t noteChannel = 255;
+  int noteOutput = 0;
   uint8_t pressure = 0;
 
   // The same channel and index with no events and nothing sounding.

@@ -91,6 +91,8 @@ void repairDecodedSong(song& s) {
     t.index = static_cast<int>(i);
     t.activeNote = 255;
     t.midiChannel = 255;
+    t.noteChannel = 255;
+    t.noteOutput = 0;
     t.pressure = 0;
     for (auto& e : t.Events) {
       e.track = static_cast<int>(i);

@@ -8,10 +8,12 @@
 #include <map>
 
 #include "platform/files.h"
+#include "midi/smf_writer.h"
 #include "playback/export.h"
 #include "playback/player.h"
 #include "playback/system_messages.h"
 #include "playback_test_util.h"
+#include "song/song_file.h"
 
 namespace orel {
 namespace {
@@ -205,6 +207,48 @@ TEST_F(sharing, ExportWritesTheMtsMessagesOfThePort) {
     if (e.bytes[0] != 0xFF) inFile.push_back(testing::hex(e.bytes));
   EXPECT_EQ(inFile, hexAll(out.messages()));
   EXPECT_EQ(std::count_if(inFile.begin(), inFile.end(), [](const std::string& m) { return m.starts_with("F0"); }), 20);
+}
+
+// Random songs whose ranges always have a free channel, so sharing changes nothing
+// in them. Each moves sounding tracks with one-channel ranges: the channels those
+// notes sounded on are free again once they end, and the notes named here, the
+// longest silent free channel of their range, take one of them.
+TEST(SharingBelowTheLimit, RandomSongsTakeTheLongestSilentFreeChannel) {
+  std::string data = testing::sharedTestdataDir();
+  if (data.empty()) GTEST_SKIP() << "shared test data not found";
+  struct row {
+    const char* file;
+    int64_t tick;
+    int key, channel;
+  };
+  const row rows[] = {{"random_62121.orel", 5896, 74, 3}, {"random_62035.orel", 14429, 65, 8}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    auto s = newSong();
+    ASSERT_TRUE(readSongFile(*s, data + "/allocation/" + r.file).ok());
+    // As the export plays it, into a file.
+    smfWriter file;
+    auto p = newPlayer(*s, {&file}, false, playerOptions{.pitchBendSemitones = 24});
+    p->exportOutput = 0;
+    p->broadcastPitchBendRPN();
+    playerSignal start;
+    start.typ = signalPlayFrom;
+    p->handle(start);
+    file.endOfTrack();
+    EXPECT_EQ(p->polyErrCount, 0);
+    int found = -1;
+    std::map<std::pair<int, int>, int> sounding;
+    for (const auto& e : testing::readSMF(file.fileBytes()).events) {
+      if ((e.bytes[0] & 0xF0) != 0x90) continue;
+      auto k = std::pair{e.bytes[0] & 0x0F, static_cast<int>(e.bytes[1])};
+      if (e.bytes[2] > 0) sounding[k]++;
+      else if (sounding[k] > 0) sounding[k]--;
+      if (e.time == r.tick && e.bytes[1] == r.key && e.bytes[2] > 0) found = e.bytes[0] & 0x0F;
+    }
+    EXPECT_EQ(found, r.channel);
+    for (const auto& [k, n] : sounding) EXPECT_EQ(n, 0) << "key " << k.second << " left on channel " << k.first + 1;
+    for (int c = 0; c < 16; c++) EXPECT_EQ(p->outputs[0].channels[c].notesOn, 0) << c;
+  }
 }
 
 }  // namespace

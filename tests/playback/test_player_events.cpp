@@ -161,6 +161,47 @@ TEST_F(playerEvents, AnotherVirtualChannelTakesTheChannelAndItsHolderGivesItUp) 
   EXPECT_EQ(p->polyErrCount, 1);  // track 1's range had no free channel
 }
 
+// A one-channel range moves the track at once, but its sounding note ends where it
+// sounds, and that channel is free again from then: here the note of another
+// virtual channel finds it free, with no polyphony error and no sharing.
+TEST_F(playerEvents, ANoteMovedByAChannelRangeEndsOnItsOwnChannel) {
+  s->Tracks.resize(2);
+  s->Tracks[1]->Channel = 1;
+  add(*s, 0, ev(0, midiRangeEvent, 0, 0, 1));
+  add(*s, 1, ev(0, midiRangeEvent, 0, 0, 0));
+  add(*s, 0, note(10, 60));                   // channel 1
+  add(*s, 0, ev(20, midiRangeEvent, 0, 4, 4));  // moved to channel 5 while sounding
+  add(*s, 0, ev(25, controlChangeEvent, 0, 1, 9));  // the track's channel is channel 5 now
+  add(*s, 0, ev(30, noteOffEvent));
+  add(*s, 1, note(40, 64));                   // channel 1 alone: free again
+  add(*s, 0, note(50, 62));                   // on channel 5; the next one ends at the stop
+  add(*s, 0, ev(60, midiRangeEvent, 0, 6, 6));
+  auto p = playSong();
+  EXPECT_EQ(hexAll(out.messages()), (strings{"90 3C 64", "B4 01 09", "90 3C 00",  //
+                                             "90 40 64", "94 3E 64", "94 3E 00", "90 40 00"}));
+  EXPECT_EQ(p->polyErrCount, 0);
+  for (int c = 0; c < 16; c++) EXPECT_EQ(p->outputs[0].channels[c].notesOn, 0) << c;
+  EXPECT_EQ(p->outputs[0].channels[0].lastNoteOff, 60);  // track 1's note, ended at the stop
+}
+
+// A note whose virtual channel is routed to another output while it sounds ends
+// on the output it sounds on.
+TEST_F(playerEvents, ANoteRoutedElsewhereWhileItSoundsEndsOnItsOwnOutput) {
+  recordingWriter second;
+  add(*s, 0, note(10, 60));
+  add(*s, 0, ev(20, midiOutputEvent, 0, 1));
+  add(*s, 0, ev(30, noteOffEvent));
+  add(*s, 0, note(40, 62));
+  auto p = newPlayer(*s, {&out, &second}, false);
+  playerSignal start;
+  start.typ = signalPlayFrom;
+  p->handle(start);
+  EXPECT_EQ(hexAll(out.messages()), (strings{"90 3C 64", "90 3C 00"}));
+  EXPECT_EQ(hexAll(second.messages()), (strings{"90 3E 64", "90 3E 00"}));
+  for (const auto& o : p->outputs)
+    for (const auto& c : o.channels) EXPECT_EQ(c.notesOn, 0);
+}
+
 TEST_F(playerEvents, MpeNotesCarryTheirOwnBendPressureAndTimbre) {
   s->MidiMode = modeMPE;
   add(*s, 0, ev(0, controlChangeEvent, 0, 74, 80));  // per-note timbre: to held channels (none yet)
