@@ -1,6 +1,11 @@
 """Measurements of the real program through its window (not run by the tests):
 
   measure.py latency   PROGRAM SONG          key press to changed pixels, playing and not
+  measure.py opening   PROGRAM SONG [runs K] [only command-line|open] [early]   the first key pressed
+                                             100 ms after the first frame that shows a song named on the
+                                             command line, and one opened by Enter in File > Open (K runs
+                                             each, 5 if not given); with early, 100 ms after the window
+                                             appears or after Enter, while the song may still be loading
   measure.py cpu       PROGRAM SONG [DRIVER] [period N] [runs K]   CPU while playing and idle, and the
                                              display floors (both with SDL render driver DRIVER if
                                              named; JACK period N frames, 32 if not given; K rounds)
@@ -13,6 +18,7 @@ Run it under tests/integration/private_shm.sh, so its JACK server meets no other
 Songs come from make_song.py. Every figure is printed as one line."""
 
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -159,6 +165,116 @@ def latency(program, song, trials=40):
                   f"max={max(times):.1f}ms load={load():.1f}", flush=True)
     finally:
         s.close()
+
+
+# In a 1280x720 window: cells of the first tracks below the row of the cursor, which
+# the dialog of Open does not cover (an empty song shows only the beat lines there),
+# and the cell of the cursor (first track, first row), where a note key writes.
+SONG_AREA = (40, 80, 400, 220)
+CURSOR_CELL = (40, 56, 97, 24)
+
+
+def shows_song(pixels):
+    """Whether the pixels of SONG_AREA hold the text of events: the edges of the
+    letters give many shades; the beat lines of an empty grid, a few."""
+    return len({pixels[i:i + 4] for i in range(0, len(pixels), 4)}) > 20
+
+
+def first_frame_showing_song(s, x, timeout=120):
+    """The time (perf_counter) of the first look at the window that found the song
+    shown, looking as fast as the X server answers. Finds the window (SDL may replace
+    the first it makes) and focuses it."""
+    deadline = time.perf_counter() + timeout
+    window, before = None, None
+    while time.perf_counter() < deadline:
+        if window is None:
+            ids = s.prog.find_windows()
+            if len(ids) != 1:
+                continue
+            window = s.prog.window = s.window = ids[0]
+            s.prog.focus()
+        pixels = x.pixels(window, *SONG_AREA)
+        seen = time.perf_counter()
+        if not pixels:  # replaced meanwhile
+            window = None
+            continue
+        if pixels != before and shows_song(pixels):
+            if s.prog.find_windows() != [window]:
+                window = None
+                continue
+            return seen
+        before = pixels
+    raise RuntimeError("the song was not shown")
+
+
+def first_window(s, timeout=60):
+    """The time (perf_counter) at which the program's window was first found; focuses it."""
+    deadline = time.perf_counter() + timeout
+    while time.perf_counter() < deadline:
+        ids = s.prog.find_windows()
+        if len(ids) == 1:
+            found = time.perf_counter()
+            s.prog.window = s.window = ids[0]
+            s.prog.focus()
+            return found
+    raise RuntimeError("no window")
+
+
+def first_key(program, song, how, delay=0.1, early=False):
+    """Milliseconds from the press of a note key, `delay` seconds after the first frame
+    that shows the song, to its note in the cursor's cell; and the seconds from the
+    start of the program (command-line) or from Enter (open) to that frame. With
+    early, the key is pressed `delay` after the window appears or after Enter."""
+    cmdline = how == "command-line"
+    s = session.Session(program, song if cmdline else None, settle=not cmdline)
+    x = xshot.X(s.display.name)
+    try:
+        if cmdline:
+            start = time.perf_counter()
+        else:
+            name = os.path.basename(song)
+            os.makedirs(s.work.file("saves"), exist_ok=True)
+            shutil.copy(song, s.work.file("saves", name))
+            time.sleep(2)
+            s.key("ctrl+o")
+            time.sleep(0.3)
+            s.display.type(name)
+            time.sleep(0.5)
+            start = time.perf_counter()
+            x.key("Return", True)
+            x.key("Return", False)
+        if early:
+            shown = first_window(s) if cmdline else start
+        else:
+            shown = first_frame_showing_song(s, x)
+        cell = lambda: x.pixels(s.window, *CURSOR_CELL)
+        time.sleep(max(0.0, shown + delay - time.perf_counter()))
+        base = cell()
+        t0 = time.perf_counter()
+        x.key("q", True)
+        while cell() == base and time.perf_counter() - t0 < 5:
+            pass
+        ms = (time.perf_counter() - t0) * 1000
+        x.key("q", False)
+        if early:  # the song shown at last
+            first_frame_showing_song(s, x)
+        return ms, shown - start
+    finally:
+        s.close()
+
+
+def opening(program, song, runs=5, ways=("command-line", "open"), early=False):
+    when = "early" if early else "after-song-shown"
+    for how in ways:
+        times = []
+        for run in range(runs):
+            ms, shown = first_key(program, song, how, early=early)
+            times.append(ms)
+            print(f"opening {how} {when} run={run + 1} first-key={ms:.1f}ms "
+                  f"{'window-after' if early else 'song-shown-after'}={shown:.2f}s load={load():.1f}", flush=True)
+        print(f"opening {how} {when} song={os.path.basename(song)} n={len(times)} "
+              f"median={statistics.median(times):.1f}ms "
+              f"max={max(times):.1f}ms all={','.join(f'{t:.0f}' for t in times)}ms load={load():.1f}", flush=True)
 
 
 def floor_cpu(rate, period, seconds=20):
@@ -399,6 +515,11 @@ if __name__ == "__main__":
     what = sys.argv[1]
     if what == "latency":
         latency(sys.argv[2], sys.argv[3])
+    elif what == "opening":
+        rest = sys.argv[4:]
+        runs = int(rest[rest.index("runs") + 1]) if "runs" in rest else 5
+        ways = (rest[rest.index("only") + 1],) if "only" in rest else ("command-line", "open")
+        opening(sys.argv[2], sys.argv[3], runs, ways, "early" in rest)
     elif what == "cpu":
         rest = sys.argv[4:]
         option = lambda name, default: rest[rest.index(name) + 1] if name in rest else default

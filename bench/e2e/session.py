@@ -85,10 +85,11 @@ class Session:
     """Xvfb (the default renderer: Mesa's software rasterizer with its threads), JACK
     (period jack_period frames) and the program with a song, in a 1280x720 window; `prefix` runs the program
     under taskset, prlimit and the like; `server_cpus` ("2,3") keeps Xvfb, jackd and
-    the recorder on those cores, apart from the program's."""
+    the recorder on those cores, apart from the program's. Without `settle` it returns
+    as soon as the program runs, without waiting for its window (`window` is None)."""
 
     def __init__(self, program, song, prefix=(), jack_realtime=True, width=1280, height=720, settings=(),
-                 server_cpus=None, jack_period=32):
+                 server_cpus=None, jack_period=32, settle=True):
         self.display = harness.Display()
         self.display.env.pop("LP_NUM_THREADS", None)
         if server_cpus:
@@ -111,8 +112,8 @@ class Session:
             self.prog.proc = subprocess.Popen([*prefix, program, *args], cwd=self.work.path, env=env,
                                               stdout=subprocess.DEVNULL, stderr=self.prog.stderr_file,
                                               preexec_fn=harness._die_with_parent)
-        self.window = self.prog.wait_for_window()
         self.pid = self.prog.proc.pid
+        self.window = self.prog.wait_for_window() if settle else None
 
     def key(self, name):
         self.display.xdotool("key", name)

@@ -26,8 +26,16 @@ class XImage(ctypes.Structure):
                 ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
+# Xlib's default error handler ends the process: a window that SDL replaced while it
+# was read (BadWindow, BadMatch) is no error here, its pixels are just empty.
+_handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_ignore_errors = _handler_type(lambda display, event: 0)
+xlib.XSetErrorHandler.argtypes = [_handler_type]
+
+
 class X:
     def __init__(self, display_name):
+        xlib.XSetErrorHandler(_ignore_errors)
         self.dpy = xlib.XOpenDisplay(display_name.encode())
         if not self.dpy:
             raise RuntimeError("cannot open " + display_name)
