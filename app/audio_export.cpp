@@ -1,6 +1,7 @@
 #include "app/audio_export.h"
 
 #include "platform/status.h"
+#include "playback/export.h"
 #include "song/song.h"
 #include "ui/dialog.h"
 
@@ -11,6 +12,7 @@ void backgroundRender::start(std::unique_ptr<song> copy, const std::string& path
   stop();
   song_ = std::move(copy);
   name_ = name;
+  leftOut_ = silentTracksNote(*song_);
   result_ = {};
   done_ = false;
   progress_ = std::make_unique<renderProgress>();
@@ -30,9 +32,10 @@ void backgroundRender::poll(dialog& d) {
   if (!busy() || !done_ || d.shown) return;
   thread_.join();
   song_.reset();
+  std::string note = leftOut_.empty() ? "" : " (" + leftOut_ + ")";
   if (result_.text == renderCancelled) postStatus(result_.text);
-  else if (result_.failed()) d.message(result_.text);
-  else statusf("Wrote %s.", name_.c_str());
+  else if (result_.failed()) d.message(result_.text + note);
+  else statusf("Wrote %s%s.", name_.c_str(), note.c_str());
   redraw_ = true;
 }
 

@@ -44,6 +44,7 @@ class backgroundRender {
   std::unique_ptr<renderProgress> progress_;
   std::unique_ptr<song> song_;
   std::string name_;
+  std::string leftOut_;          // the silent tracks the render leaves out
   error result_;                 // written by the render thread before done_
   std::atomic<bool> done_{false};
   std::thread thread_;

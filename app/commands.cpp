@@ -141,6 +141,18 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Delete", false, [&ed] { ed.deleteTracks(); }},
       {"Move left", true, [&ed] { ed.shiftTracks(-1); }},
       {"Move right", true, [&ed] { ed.shiftTracks(1); }},
+      // A track that falls silent ends its note at once.
+      {"Mute", false,
+       [&ed, pl] {
+         ed.toggleMute();
+         sendToPlayer(pl, signalSilence);
+       }},
+      {"Solo", false,
+       [&ed, pl] {
+         ed.toggleSolo();
+         sendToPlayer(pl, signalSilence);
+       }},
+      {"Name...", false, [&d, &ed] { dialogTrackName(d, ed); }},
   }));
   auto messageTo = [&d](const std::string& text) { d.message(text); };
   menus.push_back(makeMenu("MIDI", {

@@ -32,6 +32,14 @@ void dialogTrackSetChannel(dialog& d, patternEditor& ed) {
   d.getInt("Channel:", 1, 16, [&ed](int64_t v) { ed.setTrackChannel(static_cast<uint8_t>(v - 1)); });
 }
 
+void dialogTrackName(dialog& d, patternEditor& ed) {
+  d.open("Track name:", static_cast<int>(maxTrackNameBytes),
+         [&d, &ed](const std::string& name) { d.messageIfErr(ed.setTrackName(name)); });
+  selection s = ed.getSelection();
+  if (s.minTrack >= 0 && static_cast<size_t>(s.minTrack) < ed.song->Tracks.size())
+    d.input = ed.song->Tracks[static_cast<size_t>(s.minTrack)]->Name;
+}
+
 void dialogTranspose(dialog& d, patternEditor& ed) {
   d.askKey("Transpose selection by key...", [&d, &ed](const std::string& key) {
     auto interval = pitchFromString(*ed.song->Keymap, key, 0);

@@ -117,9 +117,11 @@ void dialogExportMidi(dialog& d, sessionState& ss, song& s, player& p) {
     p.stop();
     makeTreeDir("exports");
     // The file gets what the outputs get, each retuned by its own method.
+    std::string leftOut = silentTracksNote(s);
     if (auto err = exportSMF(s, joinTreePath({"exports", name}), nullptr, p.options); err.failed())
-      return d.message(err.text);
-    statusf("Wrote %s.", name.c_str());
+      return d.message(leftOut.empty() ? err.text : err.text + " (" + leftOut + ")");
+    if (leftOut.empty()) statusf("Wrote %s.", name.c_str());
+    else statusf("Wrote %s (%s).", name.c_str(), leftOut.c_str());
   });
   presetInput(d, ss.exportFilename);
 }

@@ -28,7 +28,8 @@ struct tickShift {
 };
 
 struct editAction {
-  std::vector<track> beforeTracks;  // only Channel and index are used
+  // Channel and index, and for removed and inserted tracks their name and flags.
+  std::vector<track> beforeTracks;
   std::vector<track> afterTracks;   // inserted tracks take their Events as their own
   std::vector<trackEvent> beforeEvents;  // identified by track and Tick
   std::vector<trackEvent> afterEvents;   // each added to the track its track field names
@@ -67,6 +68,8 @@ class undoHistory {
   int length() const { return static_cast<int>(entries_.size()); }
   int index() const { return index_; }  // the current entry; -1 before the first
   const editAction& entry(int i) const { return entries_[static_cast<size_t>(i)]; }
+  // The entry just undone (after stepBack), whose records may learn what the tracks it removed carried.
+  editAction& undone() { return entries_[static_cast<size_t>(index_ + 1)]; }
 
  private:
   std::deque<editAction> entries_;

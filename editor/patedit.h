@@ -34,6 +34,14 @@ struct editorStyle {
   static editorStyle of(const theme& t) { return {t.bg1, t.beat, t.playPos, t.select, t.margin}; }
 };
 
+// What a track's header shows within `cells` cells: its name, or "channel N"
+// without one, cut with a final "..." where it is longer, and after it the marks
+// of its flags, "M" muted and "S" soloed.
+struct trackHeader {
+  std::string label, marks;
+};
+trackHeader trackHeaderOf(const track& t, int cells);
+
 struct patternEditor {
   orel::song* song = nullptr;
   orel::printer* printer = nullptr;
@@ -105,13 +113,15 @@ struct patternEditor {
   // Applying and undoing (editor/patedit_apply.cpp).
   // Refuses (changing nothing) an action that would take the song past its limits.
   error doNewEditAction(editAction a);
-  void doEditAction(const editAction& a);
+  // The records of the tracks it removes take the names and flags those tracks
+  // carried, so that putting them back restores them.
+  void doEditAction(editAction& a);
   // Names the events an action puts back (undo, redo, paste) by the keymap in
   // force: their texts were made under the keymap of their time.
   void nameByKeymap(editAction& a) const;
   error undo();
   error redo();
-  void removeTrack(const track& record, int indexCorrection);
+  void removeTrack(track& record, int indexCorrection);
   void addTrack(const track& record);
   void applyTickShift(const tickShift& s);
   void applyTrackShift(int min, int max, int offset);
@@ -134,6 +144,13 @@ struct patternEditor {
   void insertTracks();
   void deleteTracks();
   void shiftTracks(int offset);
+  // Names and flags of the selected tracks. They mark the song as changed but are
+  // not steps of the undo history. Mute and solo: when any selected track lacks
+  // the flag, all get it, else all lose it.
+  void toggleMute();
+  void toggleSolo();
+  // An empty name clears it; a name that cannot be one changes nothing and is the error.
+  error setTrackName(const std::string& name);
 
   // Selection transforms and the reference pitch (editor/transform_*.cpp).
   void transposeSelection(double interval);
@@ -153,6 +170,7 @@ struct patternEditor {
     rgba under, over, blended;
   } playBandOnBg1_;
   void fillPlayBand(SDL_Renderer* renderer, int32_t y, int32_t h, bool onBg1);
+  void toggleFlag(bool track::*flag);
 };
 
 }  // namespace orel

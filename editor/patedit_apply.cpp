@@ -59,6 +59,10 @@ error patternEditor::undo() {
   if (!reversed) return error("nothing to undo");
   nameByKeymap(*reversed);
   doEditAction(*reversed);
+  // The tracks the undo removed come back with their names and flags on redo.
+  auto& inserted = history.undone().afterTracks;
+  for (size_t k = 0; k < inserted.size() && k < reversed->beforeTracks.size(); k++)
+    inserted[k].takeLabels(reversed->beforeTracks[k]);
   return {};
 }
 
@@ -104,11 +108,12 @@ bool hasIndex(const std::vector<track>& records, int index) {
 
 }  // namespace
 
-void patternEditor::removeTrack(const track& record, int indexCorrection) {
+void patternEditor::removeTrack(track& record, int indexCorrection) {
   int pos = record.index - indexCorrection;
   auto& tracks = song->Tracks;
   // A song keeps at least one track, whatever an action says.
   if (pos < 0 || static_cast<size_t>(pos) >= tracks.size() || tracks.size() <= 1) return;
+  record.takeLabels(*tracks[static_cast<size_t>(pos)]);
   tracks.erase(tracks.begin() + pos);
   fixCursor();
 }
@@ -119,6 +124,7 @@ void patternEditor::addTrack(const track& record) {
   if (pos < 0 || static_cast<size_t>(pos) > tracks.size()) return;
   auto t = newTrack(pos);
   t->Channel = record.Channel;
+  t->takeLabels(record);
   t->append(record.Events);  // copies: the record stays in the history
   tracks.insert(tracks.begin() + pos, std::move(t));
 }
@@ -146,13 +152,13 @@ void patternEditor::applyTrackShift(int min, int max, int offset) {
     if (*corner >= min && *corner <= max) *corner += offset;
 }
 
-void patternEditor::doEditAction(const editAction& a) {
+void patternEditor::doEditAction(editAction& a) {
   std::lock_guard lock(song->mu);
 
   removeEvents(*song, a.beforeEvents);
 
   int removed = 0;
-  for (const auto& r : a.beforeTracks) {
+  for (auto& r : a.beforeTracks) {
     if (hasIndex(a.afterTracks, r.index)) continue;
     size_t before = song->Tracks.size();
     removeTrack(r, removed);

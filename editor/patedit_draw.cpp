@@ -48,7 +48,32 @@ bool drawnPixel(SDL_Renderer* r, SDL_Rect rc, SDL_Point& at) {
   return true;
 }
 
+// The first code points of a text that fill at most `cells` cells, one cell each
+// as the printer draws them; a longer text ends in "...".
+std::string cutToCells(std::string_view text, int cells) {
+  std::vector<size_t> starts;  // where each code point begins
+  for (size_t i = 0; i < text.size();) {
+    starts.push_back(i);
+    nextCodePoint(text, i);
+  }
+  if (static_cast<int>(starts.size()) <= cells) return std::string(text);
+  if (cells <= 3) return std::string(static_cast<size_t>(std::max(cells, 0)), '.');
+  return std::string(text.substr(0, starts[static_cast<size_t>(cells - 3)])) + "...";
+}
+
+// Silent tracks' headers are drawn at this opacity.
+constexpr uint8_t silentHeaderAlpha = 128;
+
 }  // namespace
+
+trackHeader trackHeaderOf(const track& t, int cells) {
+  trackHeader h;
+  if (t.Mute) h.marks += 'M';
+  if (t.Solo) h.marks += 'S';
+  int room = h.marks.empty() ? cells : cells - static_cast<int>(h.marks.size()) - 1;
+  h.label = cutToCells(t.Name.empty() ? "channel " + std::to_string(t.Channel + 1) : t.Name, room);
+  return h;
+}
 
 void patternEditor::fillPlayBand(SDL_Renderer* r, int32_t y, int32_t h, bool onBg1) {
   // On plain colorBg1 the band's pixels are all one colour: the first band
@@ -121,14 +146,21 @@ void patternEditor::draw(SDL_Renderer* r, rect area, int64_t playPos, bool onBg1
     fillBlended(r, selX, selY, selW, selH);
   }
 
-  // 6. Header with the channel of every visible track.
+  // 6. Header with the name or channel of every visible track and the marks of
+  // its flags; the tracks that do not sound are dimmed.
   setColor(r, style.colorBg1);
   fill(r, X, Y, Wd, headerHeight);
   const int32_t trackCount = static_cast<int32_t>(song->Tracks.size());
+  const int32_t W = std::max(printer->cell.w, 1);
+  const int cells = std::max(1, (trackWidth - m / 2) / W);
+  const bool anySoloed = song->anySoloed();
   for (int32_t i = 0; i < trackCount; i++) {
     int32_t x = X + beatWidth - scrollX + i * trackWidth;
     if (x + trackWidth <= X || x >= X + Wd) continue;
-    printer->draw(r, "channel " + std::to_string(song->Tracks[i]->Channel + 1), x, Y + m);
+    const track& t = *song->Tracks[i];
+    trackHeader th = trackHeaderOf(t, cells);
+    printer->drawAlpha(r, th.label, x, Y + m, t.sounds(anySoloed) ? 255 : silentHeaderAlpha);
+    if (!th.marks.empty()) printer->draw(r, th.marks, x + (cells - static_cast<int32_t>(th.marks.size())) * W, Y + m);
   }
 
   // 7. Events of the visible tracks: those of the ticks shown (a little more;

@@ -1,6 +1,8 @@
-// Track edits: channel, insertion, deletion and moving a block of tracks.
+// Track edits: channel, insertion, deletion and moving a block of tracks; the
+// names and flags of tracks.
 
 #include <algorithm>
+#include <mutex>
 
 #include "editor/patedit.h"
 
@@ -46,6 +48,36 @@ void patternEditor::shiftTracks(int offset) {
   editAction a;
   a.trackShift = trackShift{s.minTrack, s.maxTrack, offset};
   doNewEditAction(std::move(a));
+}
+
+void patternEditor::toggleFlag(bool track::*flag) {
+  selection s = getSelection();
+  int first = std::max(0, s.minTrack), last = std::min(s.maxTrack, static_cast<int>(song->Tracks.size()) - 1);
+  if (first > last) return;
+  bool set = false;
+  for (int i = first; i <= last; i++) set = set || !(song->Tracks[static_cast<size_t>(i)].get()->*flag);
+  {
+    // The player reads the flags while it plays.
+    std::lock_guard lock(song->mu);
+    for (int i = first; i <= last; i++) song->Tracks[static_cast<size_t>(i)].get()->*flag = set;
+  }
+  song->markChanged();
+}
+
+void patternEditor::toggleMute() { toggleFlag(&track::Mute); }
+void patternEditor::toggleSolo() { toggleFlag(&track::Solo); }
+
+error patternEditor::setTrackName(const std::string& name) {
+  if (std::string why = trackNameProblem(name); !why.empty()) return error("Track name not set: " + why + ".");
+  selection s = getSelection();
+  int first = std::max(0, s.minTrack), last = std::min(s.maxTrack, static_cast<int>(song->Tracks.size()) - 1);
+  if (first > last) return {};
+  {
+    std::lock_guard lock(song->mu);
+    for (int i = first; i <= last; i++) song->Tracks[static_cast<size_t>(i)]->Name = name;
+  }
+  song->markChanged();
+  return {};
 }
 
 }  // namespace orel

@@ -20,6 +20,12 @@ error polyphonyError(int64_t notes) {
   return error(strprintf("polyphony limit exceeded by %lld note(s)", static_cast<long long>(notes)));
 }
 
+std::string silentTracksNote(const song& s) {
+  int n = s.silentTrackCount();
+  if (n == 0) return "";
+  return strprintf("%d silent track%s left out", n, n == 1 ? "" : "s");
+}
+
 int64_t exportPlay(song& s, midiWriter& w, int output, playerOptions options,
                    const std::function<void(const player&)>& watch) {
   // The export player's steps follow one another without waiting, all within handle().

@@ -38,6 +38,10 @@ int64_t exportPlay(song& s, midiWriter& w, int output, playerOptions options,
 // "polyphony limit exceeded by %d note(s)"
 error polyphonyError(int64_t notes);
 
+// What an export or render of the song leaves out: "1 silent track left out",
+// "3 silent tracks left out"; empty when every track sounds.
+std::string silentTracksNote(const song& s);
+
 // Plays the song from tick 0 into one file per used output: the path itself for
 // a single output, else the path with "_" and the output index appended. Each
 // file replaces its target only once complete; a file that would pass the writer's

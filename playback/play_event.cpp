@@ -62,7 +62,7 @@ void player::noteOff(int ti, int64_t tick) {
   tr.activeNote = none;
 }
 
-void player::playEventOn(const trackEvent& e, int ti) {
+void player::playEventOn(const trackEvent& e, int ti, bool heard) {
   if (ti < 0 || ti >= static_cast<int>(song.Tracks.size()) || !playable(ti)) return;
   track& tr = *song.Tracks[ti];
   channelState& v = virtChannels[tr.Channel];
@@ -75,6 +75,9 @@ void player::playEventOn(const trackEvent& e, int ti) {
     for (auto& t : song.Tracks)
       if (t->Channel == tr.Channel && t->midiChannel <= 15) send(t->midiChannel);
   };
+
+  // The track is silent: what starts a note only ends the one it sounds.
+  if (!heard && (e.Type == noteOnEvent || e.Type == drumNoteEvent)) return noteOff(ti, e.Tick);
 
   switch (e.Type) {
     case noteOffEvent:

@@ -127,6 +127,7 @@ void player::stampOutputs(std::chrono::steady_clock::time_point t) {
 
 // Returns whether a stop must be acknowledged.
 bool player::handleLocked(const playerSignal& s) {
+  anySoloed_ = song.anySoloed();
   // What the interactive player writes belongs to a time: a step's ideal time, the key
   // press of an auditioned note, or now. Writers that schedule their messages use it.
   if (realtime) {
@@ -199,6 +200,10 @@ bool player::handleLocked(const playerSignal& s) {
     }
     case signalResetVirtual:
       for (int c = 0; c < 16; c++) virtChannels[c] = newChannelState(virtChannels[c].midiMode, c);
+      return false;
+    case signalSilence:
+      for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++)
+        if (!song.Tracks[i]->sounds(anySoloed_)) noteOff(i, lastTick);
       return false;
     case signalCycleMode: {
       // A mode read from a file may be any 64-bit number: step without overflowing.
@@ -289,13 +294,14 @@ bool player::playable(int i) {
 void player::playTrackEvents(int i, int64_t first, int64_t last) {
   if (i < 0 || i >= static_cast<int>(song.Tracks.size()) || !playable(i)) return;
   const auto& events = song.Tracks[i]->Events;
+  const bool heard = song.Tracks[i]->sounds(anySoloed_);
   if (useIndex) {
     song.Tracks[i]->ticks().positionsIn(first, last, positions_);
-    for (uint32_t p : positions_) playEventOn(events[p], i);
+    for (uint32_t p : positions_) playEventOn(events[p], i, heard);
     return;
   }
   for (const auto& e : events)
-    if (e.Tick >= first && e.Tick <= last) playEventOn(e, i);
+    if (e.Tick >= first && e.Tick <= last) playEventOn(e, i, heard);
 }
 
 void player::determineVirtualChannelStates(int64_t t) {

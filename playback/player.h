@@ -87,6 +87,8 @@ struct player {
   void findTrackHorizon(int trackIndex);
   void findHorizon();
   std::pair<int64_t, bool> ticksToHorizon() const;
+  // Plays the track's events in the range; a track that does not sound (muted, or
+  // not soloed while another is) sends no note-ons, its other events still play.
   void playTrackEvents(int trackIndex, int64_t first, int64_t last);
   void determineVirtualChannelStates(int64_t tick);
   int trackOutput(const channelState& v) const;
@@ -100,7 +102,8 @@ struct player {
   bool handleLocked(const playerSignal& s);
   void stampOutputs(std::chrono::steady_clock::time_point t);
   void scheduleStep();
-  void playEventOn(const trackEvent& e, int trackIndex);
+  // A note or drum note of a track that is not heard only ends the track's note.
+  void playEventOn(const trackEvent& e, int trackIndex, bool heard = true);
   bool playable(int trackIndex);
   void playModeEvent(const trackEvent& e, channelState& v, midiOutput& o);
 
@@ -109,6 +112,7 @@ struct player {
   std::optional<std::pair<std::chrono::steady_clock::time_point, playerSignal>> timed_;
   discardingWriter fallback_;
   std::vector<uint32_t> positions_;
+  bool anySoloed_ = false;  // of the song, as the signal in hand found it
   std::set<int> warnedTracks_;  // tracks with a bad channel, reported once per playback
   std::chrono::steady_clock::time_point playStart_{};
   int64_t idealNs_ = 0;  // time of the pending step, from the start of playback

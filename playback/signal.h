@@ -20,6 +20,7 @@ enum playerSignalType : uint8_t {
   signalSystemOn = 6,
   signalResetVirtual = 7,
   signalCycleMode = 8,
+  signalSilence = 10,  // ends at once the notes of the tracks that no longer sound
 };
 
 struct playerSignal {

@@ -1,5 +1,7 @@
 #include "song/song.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 
 #include "tuning/keymap.h"
@@ -22,6 +24,20 @@ uint64_t newTrackRevision() {
   return ++last;
 }
 
+std::string trackNameProblem(std::string_view name) {
+  if (name.size() > maxTrackNameBytes) return "longer than " + std::to_string(maxTrackNameBytes) + " bytes";
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(name.data());
+  auto left = static_cast<utf8proc_ssize_t>(name.size());
+  while (left > 0) {
+    utf8proc_int32_t cp;
+    utf8proc_ssize_t n = utf8proc_iterate(p, left, &cp);
+    if (n <= 0) return "not valid UTF-8";
+    p += n;
+    left -= n;
+  }
+  return "";
+}
+
 std::unique_ptr<track> newTrack(int index) {
   auto t = std::make_unique<track>();
   t->index = index;
@@ -31,6 +47,7 @@ std::unique_ptr<track> newTrack(int index) {
 std::unique_ptr<track> track::clone() const {
   auto t = newTrack(index);
   t->Channel = Channel;
+  t->takeLabels(*this);
   return t;
 }
 
@@ -91,6 +108,15 @@ void track::shiftTicks(int64_t from, int64_t offset) {
     if (e.Tick >= from) e.Tick = addTicks(e.Tick, offset);
   ticks_.retimed(Events, from);
   keptInStep();
+}
+
+bool song::anySoloed() const {
+  return std::any_of(Tracks.begin(), Tracks.end(), [](const auto& t) { return t->Solo; });
+}
+
+int song::silentTrackCount() const {
+  bool solo = anySoloed();
+  return static_cast<int>(std::count_if(Tracks.begin(), Tracks.end(), [solo](const auto& t) { return !t->sounds(solo); }));
 }
 
 std::vector<int> song::usedOutputs() const {

@@ -68,8 +68,18 @@ struct trackEvent {
 // A number never given out before, for track revisions.
 uint64_t newTrackRevision();
 
+// The most bytes of a track's name.
+constexpr size_t maxTrackNameBytes = 64;
+// Why a text cannot be a track name ("longer than 64 bytes", "not valid UTF-8"), or empty.
+std::string trackNameProblem(std::string_view name);
+
 struct track {
   uint8_t Channel = 0;  // virtual channel, 0 to 15
+  // Shown in the header in place of the channel when set; up to maxTrackNameBytes of UTF-8.
+  std::string Name;
+  // A track sounds when it is not muted and either no track is soloed or it is.
+  bool Mute = false;
+  bool Solo = false;
   // Insertion order, not sorted. The edits below keep the tick index in step;
   // code that changes the list itself calls changed() after.
   std::vector<trackEvent> Events;
@@ -87,8 +97,15 @@ struct track {
   int noteOutput = 0;
   uint8_t pressure = 0;
 
-  // The same channel and index with no events and nothing sounding.
+  // The same channel, index, name and flags with no events and nothing sounding.
   std::unique_ptr<track> clone() const;
+  // Takes the name and the flags of another track.
+  void takeLabels(const track& from) {
+    Name = from.Name;
+    Mute = from.Mute;
+    Solo = from.Solo;
+  }
+  bool sounds(bool anySoloed) const { return !Mute && (!anySoloed || Solo); }
 
   // The events by tick. Read again here after a direct change of the list, which
   // only code that has the song to itself makes: in a song the player shares, the
@@ -140,6 +157,10 @@ struct song {
   // sink; read replaces the contents only when the whole source decoded.
   error write(std::string& sink);
   error read(std::string_view source);
+  // Whether any track is soloed: then only the soloed tracks sound.
+  bool anySoloed() const;
+  // The tracks that do not sound: muted, or not soloed while another track is.
+  int silentTrackCount() const;
   // Output indices the song plays to: 0, then every output event's index at its first appearance.
   std::vector<int> usedOutputs() const;
   // A song of its own with these contents and nothing sounding (the caller holds mu).

@@ -29,7 +29,7 @@ enum class frameKind : uint8_t { top, songObj, tracks, trackObj, events, eventOb
 
 enum class fieldId : uint8_t {
   unknown, title, tracks, keymap, midiMode,                   // song
-  channel, events,                                            // track
+  channel, events, trackName, mute, solo,                     // track
   tick, type, floatData, byte1, byte2, byte3, textData,       // event
   kmName, items,                                              // keymap
   key, isMod, interval, keyName, pitchSrc,                    // key
@@ -43,7 +43,9 @@ struct fieldName {
 
 constexpr fieldName songFields[] = {{"Title", fieldId::title}, {"Tracks", fieldId::tracks},
                                     {"Keymap", fieldId::keymap}, {"MidiMode", fieldId::midiMode}};
-constexpr fieldName trackFields[] = {{"Channel", fieldId::channel}, {"Events", fieldId::events}};
+constexpr fieldName trackFields[] = {{"Channel", fieldId::channel}, {"Events", fieldId::events},
+                                     {"Name", fieldId::trackName},  {"Mute", fieldId::mute},
+                                     {"Solo", fieldId::solo}};
 constexpr fieldName eventFields[] = {{"Tick", fieldId::tick},           {"Type", fieldId::type},
                                      {"FloatData", fieldId::floatData}, {"ByteData1", fieldId::byte1},
                                      {"ByteData2", fieldId::byte2},     {"ByteData3", fieldId::byte3},
@@ -123,6 +125,10 @@ class songReader {
       pitch_->IsEdx = v;
       return true;
     }
+    if (frames_.back() == frameKind::trackObj && (field_ == fieldId::mute || field_ == fieldId::solo)) {
+      (field_ == fieldId::mute ? curTrack()->Mute : curTrack()->Solo) = v;
+      return true;
+    }
     if (isUnknownMember()) return true;
     return mismatch(v ? "true" : "false");
   }
@@ -146,6 +152,12 @@ class songReader {
     std::string* target = nullptr;
     switch (frames_.back()) {
       case frameKind::songObj: if (field_ == fieldId::title) target = &s_.Title; break;
+      case frameKind::trackObj:
+        if (field_ == fieldId::trackName) {
+          if (std::string why = trackNameProblem(v); !why.empty()) return fail(path() + ": " + why);
+          target = &curTrack()->Name;
+        }
+        break;
       case frameKind::eventObj: if (field_ == fieldId::textData) target = &curEvent().TextData; break;
       case frameKind::keymapObj: if (field_ == fieldId::kmName) target = &s_.Keymap->Name; break;
       case frameKind::keyObj:

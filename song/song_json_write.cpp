@@ -115,6 +115,19 @@ error encodeSongJSON(const song& s, std::string& out) {
         if (auto err = writeEvent(w, e); err.failed()) return err;
       w.endArray();
     }
+    // Written only when set: a track without them is stored as before they existed.
+    if (!t->Name.empty()) {
+      w.key("Name");
+      w.string(t->Name);
+    }
+    if (t->Mute) {
+      w.key("Mute");
+      w.boolean(true);
+    }
+    if (t->Solo) {
+      w.key("Solo");
+      w.boolean(true);
+    }
     w.endObject();
   }
   w.endArray();

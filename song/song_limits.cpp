@@ -33,6 +33,7 @@ songSize measureSong(const song& s) {
   n.textBytes = s.Title.size();
   for (const auto& t : s.Tracks) {
     n.events += t->Events.size();
+    n.textBytes += t->Name.size();
     for (const auto& e : t->Events) n.textBytes += textBytesOf(e);
   }
   if (s.Keymap) {

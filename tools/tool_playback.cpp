@@ -68,6 +68,7 @@ int runExport(const args& a) {
   }
   auto s = newSong();
   if (error e = readSongFile(*s, pos[0]); e.failed()) return fail(e.text);
+  if (std::string note = silentTracksNote(*s); !note.empty()) warn(note);
   std::vector<std::string> written;
   error e = exportSMF(*s, pos[1], &written, options);
   for (const auto& f : written) std::cout << f << "\n";
@@ -114,6 +115,7 @@ int runPlay(const args& a) {
   if ((*ports)->outPorts.empty() && !(*ports)->synthCanSound())
     return fail(nothingToPlayTo(problems, cfg.MidiOutPortNumber));
   for (const auto& w : problems) warn(w);
+  if (std::string note = silentTracksNote(*s); !note.empty()) warn(note);
 
   auto p = newPlayer(*s, (*ports)->outputList(), true,
                      {.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = (*ports)->tunings});

@@ -9,6 +9,7 @@
 #include "audio/render.h"
 #include "audio/sound_file.h"
 #include "platform/numbers.h"
+#include "playback/export.h"
 #include "song/song_file.h"
 #include "tools/tool.h"
 
@@ -44,6 +45,7 @@ int runRender(const args& a) {
   auto s = newSong();
   if (error e = readSongFile(*s, pos[0]); e.failed()) return fail(e.text);
 
+  if (std::string note = silentTracksNote(*s); !note.empty()) std::cerr << note << "\n";
   renderProgress progress;
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const std::string& out = pos[1];
