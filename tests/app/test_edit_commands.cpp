@@ -52,6 +52,30 @@ TEST_F(EditCommands, NumberDialogs) {
   EXPECT_EQ(ed.velocity, 0);
 }
 
+TEST_F(EditCommands, TrackNamePromptShowsTheNameAndRefusesWhatCannotBeOne) {
+  s->Tracks[1]->Name = "Lead";
+  ed.cursorTrackClick = ed.cursorTrackDrag = 1;
+  dialogTrackName(d, ed);
+  EXPECT_EQ(d.prompt, std::vector<std::string>{"Track name:"});
+  EXPECT_EQ(d.size, 64);
+  EXPECT_EQ(d.input, "Lead");
+  answer("Lead \xe2\x99\xaf");
+  EXPECT_EQ(s->Tracks[1]->Name, "Lead \xe2\x99\xaf");
+
+  dialogTrackName(d, ed);
+  d.accept = true;
+  d.keyPressed('\b', true);  // Ctrl+Backspace empties the field
+  d.typed(std::string(64, 'x'));
+  d.typed("y");  // past the 64 bytes: refused
+  EXPECT_EQ(d.input, std::string(64, 'x'));
+  answer("\xff\xfe");
+  EXPECT_EQ(shownMessage(), "Track name not set: not valid UTF-8.");
+  EXPECT_EQ(s->Tracks[1]->Name, "Lead \xe2\x99\xaf");
+  dialogTrackName(d, ed);
+  answer("");
+  EXPECT_EQ(s->Tracks[1]->Name, "");
+}
+
 TEST_F(EditCommands, GoToBeat) {
   dialogGoToBeat(d, ed);
   answer("0.5");

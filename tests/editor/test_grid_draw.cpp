@@ -56,6 +56,57 @@ TEST_F(GridDraw, HeaderNamesEveryTrackChannel) {
   EXPECT_TRUE(c.sameRegion(drawn, {0, 0, 1280, ed.headerHeight}));
 }
 
+// Names in place of channels, cut to the column; the marks of muted and soloed
+// tracks at its end; the tracks that do not sound dimmed.
+TEST_F(GridDraw, HeaderShowsNamesMarksAndDimsSilentTracks) {
+  s->Tracks[0]->Name = "Lead";
+  s->Tracks[1]->Mute = true;
+  s->Tracks[2]->Name = "A very long track name";
+  s->Tracks[2]->Solo = true;
+  canvas c(1280, 720);
+  drawInto(c);
+  auto drawn = c.snapshot();
+  c.clear(bg1);
+  const int32_t W = prn.cell.w, y = area.y + 6;
+  ASSERT_EQ((ed.trackWidth - 3) / W, 13);  // cells of a column
+  prn.drawAlpha(c.renderer, "Lead", trackX(0), y, 128);
+  prn.drawAlpha(c.renderer, "channel 1", trackX(1), y, 128);
+  prn.draw(c.renderer, "M", trackX(1) + 12 * W, y);
+  prn.draw(c.renderer, "A very l...", trackX(2), y);
+  prn.draw(c.renderer, "S", trackX(2) + 12 * W, y);
+  prn.drawAlpha(c.renderer, "channel 1", trackX(3), y, 128);
+  EXPECT_TRUE(c.sameRegion(drawn, {0, 0, 1280, ed.headerHeight}));
+}
+
+TEST(TrackHeader, NamesAreCutByCodePointsToTheCellsLeftBesideTheMarks) {
+  struct {
+    const char* name;
+    bool mute, solo;
+    int cells;
+    const char* label;
+    const char* marks;
+  } cases[] = {
+      {"", false, false, 13, "channel 3", ""},
+      {"Thirteen char", false, false, 13, "Thirteen char", ""},
+      {"Fourteen chars", false, false, 13, "Fourteen c...", ""},
+      {"Twelve chars", true, false, 13, "Twelve c...", "M"},
+      {"Bass", true, true, 13, "Bass", "MS"},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", false, false, 6, "\xc3\xa9\xc3\xa9\xc3\xa9...", ""},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", false, false, 6, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", ""},
+      {"Bass", false, true, 3, ".", "S"},  // a huge font: what fits
+  };
+  for (const auto& c : cases) {
+    track t;
+    t.Channel = 2;
+    t.Name = c.name;
+    t.Mute = c.mute;
+    t.Solo = c.solo;
+    trackHeader h = trackHeaderOf(t, c.cells);
+    EXPECT_EQ(h.label, c.label) << c.name;
+    EXPECT_EQ(h.marks, c.marks) << c.name;
+  }
+}
+
 TEST_F(GridDraw, BeatNumbersShowTheLastFourDigits) {
   canvas c(1280, 720);
   ed.computeSizes(prn.cell.w, prn.cell.h);

@@ -56,6 +56,8 @@ std::unique_ptr<song> sampleSong() {
   auto s = newSong();
   s->Title = "before";
   s->Tracks[1]->Events.push_back(ev(480, controlChangeEvent, 0, 7, 100));
+  s->Tracks[1]->Name = "kept";
+  s->Tracks[1]->Mute = true;
   s->Keymap->Items.push_back({"Q", false, 0, "C", edxPitch(0, 12)});
   s->renumberTracks();
   return s;
@@ -257,7 +259,38 @@ TEST(SongFile, ValuesThatCannotBePlayedTravelUnchanged) {
   EXPECT_EQ(json(*r), json(*s));
 }
 
+TEST(SongFile, TrackNamesAndFlagsAreWrittenOnlyWhenSetAndReadBack) {
+  auto s = newSong();
+  s->Tracks.resize(3);
+  s->Tracks[0]->Name = "Bass caf\xc3\xa9 & co";
+  s->Tracks[0]->Mute = true;
+  s->Tracks[1]->Solo = true;
+  s->Tracks[2]->Name = std::string(64, 'n');  // the longest name
+  EXPECT_EQ(json(*s).substr(0, json(*s).find("\"Keymap\"")),
+            "{\"Title\":\"\",\"Tracks\":[{\"Channel\":0,\"Events\":null,\"Name\":\"Bass caf\xc3\xa9 \\u0026 co\","
+            "\"Mute\":true},{\"Channel\":0,\"Events\":null,\"Solo\":true},{\"Channel\":0,\"Events\":null,\"Name\":\"" +
+                std::string(64, 'n') + "\"}],");
+
+  std::string file;
+  ASSERT_TRUE(s->write(file).ok());
+  auto r = newSong();
+  ASSERT_TRUE(r->read(file).ok());
+  ASSERT_EQ(r->Tracks.size(), 3u);
+  EXPECT_EQ(r->Tracks[0]->Name, s->Tracks[0]->Name);
+  EXPECT_TRUE(r->Tracks[0]->Mute && !r->Tracks[0]->Solo);
+  EXPECT_TRUE(r->Tracks[1]->Solo && !r->Tracks[1]->Mute && r->Tracks[1]->Name.empty());
+  EXPECT_EQ(r->Tracks[2]->Name, std::string(64, 'n'));
+  EXPECT_EQ(json(*r), json(*s));
+  // The copy an audio export renders carries them too.
+  EXPECT_EQ(json(*s->copy()), json(*s));
+
+  // Keys without regard to case; false and null are as absent.
+  ASSERT_TRUE(r->read(compress("{\"Tracks\":[{\"mute\":false,\"SOLO\":true,\"name\":null}]}")).ok());
+  EXPECT_TRUE(!r->Tracks[0]->Mute && r->Tracks[0]->Solo && r->Tracks[0]->Name.empty());
+}
+
 TEST(SongFile, ValuesThatDoNotFitTheirFieldAreRefusedAndChangeNothing) {
+  const std::string longName = "{\"Tracks\":[{},{},{},{\"Name\":\"" + std::string(65, 'n') + "\"}]}";
   struct {
     const char* text;
     const char* error;  // a part of the error text
@@ -283,6 +316,11 @@ TEST(SongFile, ValuesThatDoNotFitTheirFieldAreRefusedAndChangeNothing) {
       {"{\"Title\":\"\xff\"}", "parse error"},
       {"", "parse error"},
       {"{\"FloatData\":1e400}", "1e400"},
+      {"{\"Tracks\":[{\"Mute\":\"yes\"}]}", "song file: Tracks[0].Mute: wrong type of value (a string)"},
+      {"{\"Tracks\":[{},{\"Solo\":1}]}", "Tracks[1].Solo: wrong type of value (the number 1)"},
+      {"{\"Tracks\":[{\"Name\":[]}]}", "Tracks[0].Name: wrong type of value (an array)"},
+      {longName.c_str(), "song file: Tracks[3].Name: longer than 64 bytes"},
+      {"{\"Tracks\":[{\"Name\":\"\xc3(\"}]}", "parse error"},
   };
   for (const auto& c : cases) {
     auto s = sampleSong();
