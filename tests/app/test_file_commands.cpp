@@ -146,6 +146,10 @@ TEST_F(FileCommands, ExportWritesIntoExports) {
   EXPECT_TRUE(fs::exists(dir + "/exports/demo.mid")) << shownMessage();
   EXPECT_EQ(statusQueue().tryPop(), "Wrote demo.mid.");
   EXPECT_EQ(ss.saveFilename, "demo.orel");
+  s->Tracks[2]->Solo = true;
+  dialogExportMidi(d, ss, *s, *p);
+  answer("demo");
+  EXPECT_EQ(statusQueue().tryPop(), "Wrote demo.mid (3 silent tracks left out).");
   dialogSaveAs(d, ss, *s);
   EXPECT_EQ(d.input, "demo.orel");
 }
@@ -184,8 +188,10 @@ TEST_F(FileCommands, ExportAudioSharesTheExportNameAndRendersInTheBackground) {
 
   dialogExportAudio(d, ss, *s, *p, r, font);
   EXPECT_EQ(d.input, "take.wav");
+  s->Tracks[1]->Mute = true;
   answer("Take.FLAC");
   finish();
+  EXPECT_EQ(statusQueue().tryPop(), "Wrote Take.FLAC (1 silent track left out).");
   EXPECT_EQ(readFile(dir + "/exports/Take.FLAC")->substr(0, 4), "fLaC");
   EXPECT_EQ(ss.exportFilename, "Take.mid");
   dialogExportMidi(d, ss, *s, *p);

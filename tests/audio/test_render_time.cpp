@@ -79,5 +79,20 @@ TEST(RenderedTime, OnsetsFollowTheTempoChangesOfEveryOutput) {
   }
 }
 
+// What is rendered is what is heard: a muted track's hit is left out, the other's stays.
+TEST(RenderedTime, TheHitsOfSilentTracksAreLeftOut) {
+  auto s = newSong();
+  add(*s, 0, ev(0, drumNoteEvent, 0, woodBlock, 127));
+  add(*s, 1, ev(2 * beat, drumNoteEvent, 0, woodBlock, 127));
+  s->Tracks[0]->Mute = true;
+  std::string path = makeTempDir() + "/muted.flac";
+  error e = renderSong(*s, path, {smallFont, 0.5, rate, false});
+  ASSERT_TRUE(e.ok()) << e.text;
+  sound out = readSound(path);
+  int64_t onset = onsetAfter(out.mono, 0, threshold);
+  EXPECT_GE(onset - attackFrames(), rate) << "the muted hit at 0 s sounds";
+  EXPECT_LT(onset - attackFrames(), rate + 64);
+}
+
 }  // namespace
 }  // namespace orel::testing

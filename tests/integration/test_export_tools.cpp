@@ -143,6 +143,29 @@ TEST_F(exportFiles, ToolExportReportsThePolyphonyErrorAndKeepsTheFile) {
   EXPECT_FALSE(fs::exists(dir + "/x.mid"));
 }
 
+// What is exported is what is heard: the notes of muted tracks and, while a track
+// is soloed, of the others are left out, and the tool says how many tracks went.
+TEST_F(exportFiles, ToolExportLeavesOutTheSilentTracksNotesAndSaysHowMany) {
+  auto s = newSong();
+  s->Tracks[0]->Events.push_back(ev(0, programChangeEvent, 0, 40));  // still sets the channel's program
+  s->Tracks[0]->Events.push_back(ev(0, noteOnEvent, 60, 100));
+  s->Tracks[1]->Events.push_back(ev(480, noteOnEvent, 64, 90));
+  s->Tracks[2]->Events.push_back(ev(480, noteOnEvent, 67, 80));
+  s->Tracks[3]->Events.push_back(ev(960, noteOffEvent));
+  s->Tracks[0]->Mute = true;
+  s->Tracks[1]->Solo = true;
+  std::string song = writeSong(dir, *s);
+  auto r = runCommand(tool + " export '" + song + "' '" + dir + "/solo.mid'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "3 silent tracks left out\n");
+  EXPECT_EQ(midoRead(dir + "/solo.mid"),
+            (std::vector<std::string>{header, "480 control_change channel=0 control=0 value=0",
+                                      "480 control_change channel=0 control=32 value=0",
+                                      "480 program_change channel=0 program=40",
+                                      "480 note_on channel=0 note=64 velocity=90",
+                                      "960 note_on channel=0 note=64 velocity=0", "960 end_of_track"}));
+}
+
 // Events far apart once made the export allocate without bound and abort.
 TEST_F(exportFiles, ToolExportRefusesASongTooLongForAMidiFile) {
   for (int64_t gap : {int64_t{100000000000000000}, int64_t{1000000000000000}}) {
