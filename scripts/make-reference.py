@@ -49,6 +49,16 @@ SETTINGS = {
                       "MIDI Tuning Standard single-note tuning changes (see the README)"),
 }
 
+# Menu items without a default shortcut, by menu: listed so that the reference names
+# every command a shortcut file may bind.
+NO_SHORTCUT = {
+    "Insert": ["MIDI mode...", "MT-32 global reverb..."],
+    "Keymap": ["Export Scala scale...", "Show tuning"],
+    "Track": ["Mute", "Solo", "Name..."],
+    "MIDI": ["Display available inputs", "Display available outputs", "Choose SoundFont...",
+             "Send pitch bend sensitivity RPN", "Send system on"],
+}
+
 
 def records(path):
     with open(path, newline="", encoding="utf-8") as f:
@@ -91,14 +101,17 @@ def main():
             "of your data tree adds to and overrides these, one `shortcut, menu, item` record per",
             "line, for example `Ctrl+P, Play, From start`; a record with an empty shortcut removes",
             "the item's shortcuts. Keys are named as the menus show them (`Ctrl+Shift+Z`, `PageUp`).",
-            "Items not listed here have no default shortcut.", ""]
+            "Items shown with (none) have no default shortcut; a record of yours can give them one.", ""]
     menus = {}
     for key, menu, item in shortcuts:
         menus.setdefault(menu, {}).setdefault(item, []).append(key)
+    for menu, items in NO_SHORTCUT.items():
+        for item in items:
+            menus.setdefault(menu, {}).setdefault(item, [])
     for menu, items in menus.items():
         out += [f"### {menu}", "", "| Item | Shortcuts |", "|---|---|"]
         for item, keys in items.items():
-            out.append(f"| {cell(item)} | {', '.join(code(k) for k in keys)} |")
+            out.append(f"| {cell(item)} | {', '.join(code(k) for k in keys) or '(none)'} |")
         out.append("")
     out += ["## Keys that play", "",
             "Keys that no shortcut takes play the song's keymap: a key writes a note at the",

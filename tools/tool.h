@@ -23,6 +23,11 @@ struct registration {
   explicit registration(command c) { registry().push_back(std::move(c)); }
 };
 
+// The help of the commands that play a song: what they leave out.
+constexpr const char* silentTracksHelp =
+    "Muted tracks, and while a track is soloed the tracks that are not, send no notes (their other events "
+    "still play); standard error says how many tracks were left out.";
+
 // Prints "orelune-tool: " and the text to standard error; returns 1.
 int fail(const std::string& text);
 

@@ -150,7 +150,7 @@ const registration exportReg({"export", "SONG OUT.mid [--bend N] [--tuning LIST]
                               "A song that uses one output is written to OUT.mid; one that uses several "
                               "outputs gets a file for each, the name followed by _0, _1 and so on. --bend N sets the "
                               "pitch-bend range in semitones (0 to 127) that the retuning assumes; by "
-                              "default the setting PitchBendSemitones."});
+                              "default the setting PitchBendSemitones.\n\n" + std::string(silentTracksHelp)});
 const registration playReg({"play", "SONG [--out LIST] [--from TICK]",
                             "play a song in real time to MIDI output ports or the built-in synthesizer "
                             "(as MidiOutPortNumber)", runPlay,
@@ -158,7 +158,7 @@ const registration playReg({"play", "SONG [--out LIST] [--from TICK]",
                             "MidiOutPortNumber does: port indices (orelune-tool ports lists them) and the "
                             "word synth for the built-in synthesizer, heard through the audio device. "
                             "--from TICK starts at a tick (960 per beat). The command ends when the song "
-                            "has played to its end and its sound has died away."});
+                            "has played to its end and its sound has died away.\n\n" + std::string(silentTracksHelp)});
 const registration portsReg({"ports", "", "list the MIDI input and output ports and the built-in synthesizer",
                              runPorts,
                              "The indices are those of MidiInPortNumber and MidiOutPortNumber. The ports of "

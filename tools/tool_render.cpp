@@ -60,7 +60,7 @@ int runRender(const args& a) {
 
 const registration renderReg({"render", "SONG OUT.wav|OUT.flac [--soundfont F] [--rate 48000]",
                               "render a song to a 24-bit WAV or FLAC file with the built-in synthesizer",
-                              runRender});
+                              runRender, silentTracksHelp});
 
 }  // namespace
 }  // namespace orel::tool
