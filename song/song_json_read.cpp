@@ -95,6 +95,7 @@ class songReader {
   bool notASong() const { return notASong_; }
 
   bool null() {
+    awaitingValue_ = false;
     switch (frames_.back()) {
       case frameKind::skip: return true;
       case frameKind::tracks: return addTrack();
@@ -116,6 +117,7 @@ class songReader {
   }
 
   bool boolean(bool v) {
+    awaitingValue_ = false;
     if (frames_.back() == frameKind::skip) return true;
     if (frames_.back() == frameKind::keyObj && field_ == fieldId::isMod) {
       curKey().IsMod = v;
@@ -137,6 +139,7 @@ class songReader {
   bool number_unsigned(uint64_t v) { return integerValue(false, v); }
 
   bool number_float(double v, const std::string& text) {
+    awaitingValue_ = false;
     if (frames_.back() == frameKind::skip || isUnknownMember()) return true;
     if (double* d = floatField()) {
       *d = v;
@@ -148,6 +151,7 @@ class songReader {
   }
 
   bool string(std::string& v) {
+    awaitingValue_ = false;
     if (frames_.back() == frameKind::skip || isUnknownMember()) return true;
     std::string* target = nullptr;
     switch (frames_.back()) {
@@ -177,6 +181,7 @@ class songReader {
   bool binary(json::binary_t&) { return mismatch("binary data"); }
 
   bool start_object(size_t) {
+    awaitingValue_ = false;
     frameKind f = frames_.back();
     if (f == frameKind::skip) return enterSkip();
     if (f == frameKind::top) return enter(frameKind::songObj);
@@ -205,6 +210,7 @@ class songReader {
   }
 
   bool start_array(size_t) {
+    awaitingValue_ = false;
     frameKind f = frames_.back();
     if (f == frameKind::skip) return enterSkip();
     if (isUnknownMember()) return enterSkip();
@@ -246,6 +252,7 @@ class songReader {
   }
 
   bool key(std::string& k) {
+    awaitingValue_ = frames_.back() != frameKind::skip;
     if (frames_.back() == frameKind::skip) return true;
     switch (frames_.back()) {
       case frameKind::songObj: field_ = lookup(k, songFields); break;
@@ -268,6 +275,8 @@ class songReader {
     }
     // Nothing of a song before the first fault: some other kind of text.
     if (frames_.size() == 1 && frames_.back() == frameKind::top) notASong_ = true;
+    // A fault within the value of a member (a name that is not UTF-8): say which.
+    if (awaitingValue_ && !isUnknownMember()) what = path() + ": " + what;
     if (err_.empty()) err_ = "song file: " + what;
     return false;
   }
@@ -358,6 +367,7 @@ class songReader {
 
   // A number written without fraction or exponent. Integer fields take it when it fits.
   bool integerValue(bool negative, uint64_t bits) {
+    awaitingValue_ = false;
     // The number's text, only needed for an error.
     auto text = [&] { return negative ? std::to_string(static_cast<int64_t>(bits)) : std::to_string(bits); };
     if (frames_.back() == frameKind::skip || isUnknownMember()) return true;
@@ -451,6 +461,7 @@ class songReader {
   std::vector<frameKind> frames_;
   fieldId field_ = fieldId::unknown;
   int skipDepth_ = 0;
+  bool awaitingValue_ = false;  // a member's key was read and its value not yet
   int intsAt_ = 0;
   pitchSrc* pitch_ = nullptr;  // the pitch being decoded; owned by the current key
   std::string err_;

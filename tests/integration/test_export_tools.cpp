@@ -157,7 +157,8 @@ TEST_F(exportFiles, ToolExportLeavesOutTheSilentTracksNotesAndSaysHowMany) {
   std::string song = writeSong(dir, *s);
   auto r = runCommand(tool + " export '" + song + "' '" + dir + "/solo.mid'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "3 silent tracks left out\n");
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(lines(r.err).back(), "3 silent tracks left out");  // after any warning about the settings
   EXPECT_EQ(midoRead(dir + "/solo.mid"),
             (std::vector<std::string>{header, "480 control_change channel=0 control=0 value=0",
                                       "480 control_change channel=0 control=32 value=0",

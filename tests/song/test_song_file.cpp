@@ -320,7 +320,8 @@ TEST(SongFile, ValuesThatDoNotFitTheirFieldAreRefusedAndChangeNothing) {
       {"{\"Tracks\":[{},{\"Solo\":1}]}", "Tracks[1].Solo: wrong type of value (the number 1)"},
       {"{\"Tracks\":[{\"Name\":[]}]}", "Tracks[0].Name: wrong type of value (an array)"},
       {longName.c_str(), "song file: Tracks[3].Name: longer than 64 bytes"},
-      {"{\"Tracks\":[{\"Name\":\"\xc3(\"}]}", "parse error"},
+      {"{\"Tracks\":[{\"Name\":\"\xc3(\"}]}", "song file: Tracks[0].Name: parse error at line 1, column 22"},
+      {"{\"Tracks\":[{\"Channel\":1,\"Events\":[{\"Tick\":-}]}]}", "Tracks[0].Events[0].Tick: parse error"},
   };
   for (const auto& c : cases) {
     auto s = sampleSong();
