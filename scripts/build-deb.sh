@@ -65,13 +65,14 @@ lintian --fail-on error,warning "$deb"
 
 step "the package's contents and dependencies"
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for f in ./usr/bin/orelune ./usr/bin/orelune-tool ./usr/share/orelune/config/settings.csv \
-         ./usr/share/orelune/assets/RobotoMono-Regular.ttf ./usr/share/applications/orelune.desktop \
-         ./usr/share/mime/packages/orelune.xml ./usr/share/icons/hicolor/scalable/apps/orelune.svg \
-         ./usr/share/icons/hicolor/48x48/apps/orelune.png ./usr/share/man/man1/orelune.1.gz \
-         ./usr/share/man/man1/orelune-tool.1.gz ./usr/share/doc/orelune/copyright; do
-  grep -qxF "$f" <<<"$listing" || { echo "the package lacks $f" >&2; exit 1; }
-done
+# Every file that cmake --install wrote in the package build (compressed where
+# debhelper compresses documentation), the font among them.
+manifest=$(cat "$src"/obj-*/install_manifest.txt)
+grep -qx "/usr/share/orelune/assets/RobotoMono-Regular.ttf" <<<"$manifest" || { echo "no font installed" >&2; exit 1; }
+while read -r f; do
+  grep -qxF ".$f" <<<"$listing" || grep -qxF ".$f.gz" <<<"$listing" || { echo "the package lacks $f" >&2; exit 1; }
+done <<<"$manifest"
+grep -qxF ./usr/share/doc/orelune/copyright <<<"$listing" || { echo "the package lacks its copyright" >&2; exit 1; }
 [[ $(dpkg-deb -f "$deb" Recommends) == *fluid-soundfont-gm* ]] || { echo "fluid-soundfont-gm is not recommended" >&2; exit 1; }
 # Every library the programs link is depended on: apt would install the package here.
 "${sudo_cmd[@]}" apt-get install --simulate -q "./$deb" | grep -q "^Inst orelune " ||
@@ -84,6 +85,10 @@ touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
 # The root holds no libraries: the dependencies were checked against this machine above.
 dpkg --root="$root" --force-depends --force-not-root --install "$deb" >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log"; exit 1; }
+# The menu entry as the desktop's tools read it.
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$root/usr/share/applications/orelune.desktop"
+fi
 "$root/usr/bin/orelune" --version | grep -qx "orelune $version" ||
   { echo "orelune --version printed: $("$root/usr/bin/orelune" --version)" >&2; exit 1; }
 # A song of two notes, rendered with the installed settings' SoundFont; the installed
