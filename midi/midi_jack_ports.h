@@ -30,11 +30,14 @@ class ownJackPort {
   virtual void close() = 0;
 };
 
-// Opens a port ("out"/"in") on `client`, connected to `peer` (a full port name); the
-// client is opened first when there is none or its server went away, and then kept
-// there for the next port. `clientName` gets the client's name. An input delivers
-// what arrives to `receive` on JACK's thread.
-result<std::unique_ptr<ownJackPort>> openOwnJackPort(std::shared_ptr<jackMidiClient>& client, bool output,
+// The client the driver keeps in `kept`: opened first when there is none or its server
+// went away, and then kept there for the next port.
+result<std::shared_ptr<jackMidiClient>> keptOwnJackClient(std::shared_ptr<jackMidiClient>& kept);
+
+// Opens a port ("out"/"in") on the client, connected to `peer` (a full port name);
+// `clientName` gets the client's name. An input delivers what arrives to `receive` on
+// JACK's thread.
+result<std::unique_ptr<ownJackPort>> openOwnJackPort(const std::shared_ptr<jackMidiClient>& client, bool output,
                                                      const std::string& peer,
                                                      std::function<void(std::span<const uint8_t>)> receive,
                                                      std::string& clientName);

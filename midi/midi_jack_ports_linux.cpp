@@ -21,15 +21,19 @@ class jackPortOfClient : public ownJackPort {
 
 bool haveOwnJackClient() { return true; }
 
-result<std::unique_ptr<ownJackPort>> openOwnJackPort(std::shared_ptr<jackMidiClient>& client, bool output,
+result<std::shared_ptr<jackMidiClient>> keptOwnJackClient(std::shared_ptr<jackMidiClient>& kept) {
+  if (!kept || kept->serverGone()) {
+    auto opened = jackMidiClient::open(freeJackClientName());
+    if (opened.failed()) return opened.err();
+    kept = *opened;
+  }
+  return kept;
+}
+
+result<std::unique_ptr<ownJackPort>> openOwnJackPort(const std::shared_ptr<jackMidiClient>& client, bool output,
                                                      const std::string& peer,
                                                      std::function<void(std::span<const uint8_t>)> receive,
                                                      std::string& clientName) {
-  if (!client || client->serverGone()) {
-    auto opened = jackMidiClient::open(freeJackClientName());
-    if (opened.failed()) return opened.err();
-    client = *opened;
-  }
   auto port = output ? client->openOutput(peer) : client->openInput(peer, std::move(receive));
   if (port.failed()) return port.err();
   clientName = client->name();

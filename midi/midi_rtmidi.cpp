@@ -152,13 +152,17 @@ result<std::unique_ptr<ownJackPort>> openOnDriversClient(const std::weak_ptr<ope
                                                         const std::string& peer,
                                                         std::function<void(std::span<const uint8_t>)> receive,
                                                         std::string& clientName) {
-  auto reg = registry.lock();
-  if (!reg) {
-    std::shared_ptr<jackMidiClient> own;
-    return openOwnJackPort(own, output, peer, std::move(receive), clientName);
+  std::shared_ptr<jackMidiClient> client;
+  if (auto reg = registry.lock()) {
+    std::lock_guard lock(reg->mu);
+    auto kept = keptOwnJackClient(reg->jack);
+    if (kept.failed()) return kept.err();
+    client = *kept;
+  } else {
+    auto own = keptOwnJackClient(client);
+    if (own.failed()) return own.err();
   }
-  std::lock_guard lock(reg->mu);
-  return openOwnJackPort(reg->jack, output, peer, std::move(receive), clientName);
+  return openOwnJackPort(client, output, peer, std::move(receive), clientName);
 }
 
 // Opens RtMidi port `number` ("in" or "out") on a client of its own, named in
