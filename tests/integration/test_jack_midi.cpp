@@ -11,7 +11,6 @@
 
 #include "app/midi_ports.h"
 #include "integration/jack_support.h"
-#include "midi/midi_jack_ports.h"
 #include "platform/format.h"
 #include "playback/player.h"
 #include "playback/system_messages.h"
@@ -75,19 +74,12 @@ TEST(JackPorts, OutputsOpenInSettingsOrderAndReceiveTheSystemOnFirst) {
   ASSERT_TRUE(b.waitFor(1, 2s));
   EXPECT_EQ(hex(a.entries()[0].bytes), "F0 7E 7F 09 01 F7");
   EXPECT_EQ(hex(b.entries()[0].bytes), "F0 7E 7F 09 01 F7");
-  // One client of our own carries both ports, so the program wakes once a JACK cycle;
-  // through RtMidi (the portable build) each port has a client of its own.
-  const std::string client = (*ports)->outPorts.at(0)->clientName(), other = (*ports)->outPorts.at(1)->clientName();
+  // One client carries both ports, so the program wakes once a JACK cycle.
+  const std::string client = (*ports)->outPorts.at(0)->clientName();
+  EXPECT_EQ((*ports)->outPorts.at(1)->clientName(), client);
   auto ours = portNames(driver.inputs());
-  if (haveOwnJackClient()) {
-    EXPECT_EQ(other, client);
-    EXPECT_GE(testing::indexOf(ours, client + ":out"), 0);
-    EXPECT_GE(testing::indexOf(ours, client + ":out-2"), 0);
-  } else {
-    EXPECT_NE(other, client);
-    EXPECT_GE(testing::indexOf(ours, client + ":out"), 0);
-    EXPECT_GE(testing::indexOf(ours, other + ":out"), 0);
-  }
+  EXPECT_GE(testing::indexOf(ours, client + ":out"), 0);
+  EXPECT_GE(testing::indexOf(ours, client + ":out-2"), 0);
   // Output index 0 is port ib, index 1 port ia.
   auto outs = (*ports)->outputList();
   outs[0]->setChannel(2);
@@ -115,10 +107,9 @@ TEST(JackPorts, OutputsOpenInSettingsOrderAndReceiveTheSystemOnFirst) {
   (*ports)->close();  // closing twice is harmless
 }
 
-// A JACK output of our own client plays each message at the time it belongs to, never
-// before one sent earlier, and closing lets what it still holds leave first. (Linux
-// builds only: RtMidi's JACK backend sends at once.)
-TEST(JackOwnClient, AnOutputPlaysEachMessageAtItsTimeInOrderAndDrainsOnClose) {
+// A JACK output plays each message at the time it belongs to, never before one sent
+// earlier, and closing lets what it still holds leave first.
+TEST(JackPorts, AnOutputPlaysEachMessageAtItsTimeInOrderAndDrainsOnClose) {
   NEED_JACK();
   midiRecorder synth(uniqueClientName("synth"));
   midiDriver driver(midiApi::jack);
