@@ -32,6 +32,7 @@
 #include "app/window_renderer.h"
 #include "editor/note_entry.h"
 #include "editor/patedit.h"
+#include "platform/executable.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
@@ -119,6 +120,7 @@ void loadCommandLineSong(const std::string& path, song& s, patternEditor& ed, pl
 }  // namespace
 
 int runApp(int argc, char** argv) {
+  rememberProgramName(argc > 0 ? argv[0] : nullptr);
   // 0. The command line and the data tree, before anything reads a file.
   commandLine cl = parseCommandLine(argc, argv);
   if (auto status = answerCommandLine(cl)) return *status;

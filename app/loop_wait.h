@@ -1,10 +1,10 @@
 #pragma once
 // The main loop's wait for its next event, and its wake-up from other threads.
-// On X11 the loop polls the display's connection together with an eventfd that
-// a wake-up writes to: SDL's own wait is woken by an X event sent through the
-// server and back, X11 I/O on the waking thread (the real-time player's among
-// them) at several times the cost. Elsewhere SDL waits and a wake-up pushes an
-// SDL_USEREVENT.
+// Linux builds (loop_wait_linux.cpp), on X11, poll the display's connection together
+// with an eventfd that a wake-up writes to: SDL's own wait is woken by an X event
+// sent through the server and back, X11 I/O on the waking thread (the real-time
+// player's among them) at several times the cost. Elsewhere, and in the portable
+// build (loop_wait_portable.cpp), SDL waits and a wake-up pushes an SDL_USEREVENT.
 
 #include <SDL.h>
 
@@ -25,7 +25,7 @@ class loopWait {
   bool next(SDL_Event& e, int timeoutMs);
 
  private:
-  int displayFd_ = -1;
+  int displayFd_ = -1;  // the X connection polled (Linux builds on X11), else -1
 };
 
 }  // namespace orel

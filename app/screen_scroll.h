@@ -2,7 +2,9 @@
 // Moving part of a window's picture on the screen itself, in the X server
 // (XCopyArea), so that a view that scrolls at every step sends the server only
 // the rows that came into view or changed, instead of moving all its pixels
-// here and sending them all again.
+// here and sending them all again. Only Linux builds have it
+// (screen_scroll_linux.cpp); in the portable build it is never available and
+// the frame keeper moves the pixels itself.
 
 #include <SDL.h>
 
@@ -10,7 +12,7 @@ namespace orel {
 
 class screenScroll {
  public:
-  // Nothing is moved where the window is not on X11.
+  // Nothing is moved where the window is not on X11, nor in the portable build.
   explicit screenScroll(SDL_Window* window);
   ~screenScroll();
   screenScroll(const screenScroll&) = delete;

@@ -1,14 +1,13 @@
 #include "audio/live_audio.h"
 
 #include <SDL.h>
-#include <pthread.h>
-#include <sched.h>
 #include <time.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
 
+#include "audio/live_audio_thread.h"
 #include "audio/synth_output.h"
 
 namespace orel {
@@ -21,6 +20,7 @@ int64_t steadyNs() {
       .count();
 }
 
+// POSIX (macOS has it too; Windows would need GetThreadTimes).
 int64_t threadCpuNs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -30,8 +30,6 @@ int64_t threadCpuNs() {
 void callback(void* self, Uint8* stream, int len) {
   static_cast<liveAudio*>(self)->fill(reinterpret_cast<float*>(stream), len / static_cast<int>(2 * sizeof(float)));
 }
-
-
 
 }  // namespace
 
@@ -103,12 +101,8 @@ void liveAudio::track(int64_t nowNs, int frames) {
 
 void liveAudio::fill(float* out, int frames) {
   if (!scheduled_) {
-    // Real-time scheduling where the system grants it, above the player's thread: a
-    // late callback is heard as a gap. A refusal leaves the thread as it was, unlogged here.
     scheduled_ = true;
-    sched_param param{};
-    param.sched_priority = 11;
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    raiseAudioCallbackThread();
   }
   const int64_t cpuStart = load_.empty() ? 0 : threadCpuNs();
   std::memset(out, 0, sizeof(float) * 2 * static_cast<size_t>(frames));

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/format.h"
-#include "midi/midi_jack.h"
+#include "midi/midi_jack_ports.h"
 
 namespace orel {
 
@@ -39,7 +39,7 @@ struct openPortList {
   std::mutex mu;
   std::vector<std::weak_ptr<midiInPort>> ins;
   std::vector<std::weak_ptr<midiOutPort>> outs;
-  std::shared_ptr<jackMidiClient> jack;  // the one JACK client of the driver's ports
+  std::shared_ptr<jackMidiClient> jack;  // the one own JACK client of the driver's ports
 };
 
 namespace {
@@ -142,18 +142,27 @@ std::string ownerMark(portOwner owner) {
 
 namespace {
 
-// The JACK client that carries the driver's ports, opened with the first of them (and
-// again after its server went away); a port outliving its driver gets one of its own.
-result<std::shared_ptr<jackMidiClient>> jackClientFor(const std::weak_ptr<openPortList>& registry) {
-  auto reg = registry.lock();
-  if (!reg) return jackMidiClient::open(freeJackClientName());
-  std::lock_guard lock(reg->mu);
-  if (!reg->jack || reg->jack->serverGone()) {
-    auto client = jackMidiClient::open(freeJackClientName());
-    if (client.failed()) return client.err();
-    reg->jack = *client;
+// Whether ports of this API go through the program's own JACK client.
+bool onOwnJackClient(midiApi api) { return api == midiApi::jack && haveOwnJackClient(); }
+
+// A port on the JACK client that carries the driver's ports, opened with the first of
+// them (and again after its server went away); a port outliving its driver gets a
+// client of its own.
+result<std::unique_ptr<ownJackPort>> openOnDriversClient(const std::weak_ptr<openPortList>& registry, bool output,
+                                                        const std::string& peer,
+                                                        std::function<void(std::span<const uint8_t>)> receive,
+                                                        std::string& clientName) {
+  std::shared_ptr<jackMidiClient> client;
+  if (auto reg = registry.lock()) {
+    std::lock_guard lock(reg->mu);
+    auto kept = keptOwnJackClient(reg->jack);
+    if (kept.failed()) return kept.err();
+    client = *kept;
+  } else {
+    auto own = keptOwnJackClient(client);
+    if (own.failed()) return own.err();
   }
-  return reg->jack;
+  return openOwnJackPort(client, output, peer, std::move(receive), clientName);
 }
 
 // Opens RtMidi port `number` ("in" or "out") on a client of its own, named in
@@ -202,13 +211,11 @@ error midiInPort::open() {
   auto fail = [&](const std::string& why) {
     return error(strprintf("can't open MIDI in port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
-  if (api_ == midiApi::jack) {
-    auto client = jackClientFor(registry_);
-    if (client.failed()) return fail(client.err().text);
-    auto port = (*client)->openInput(name_, [this](std::span<const uint8_t> m) { deliver(m); });
+  if (onOwnJackClient(api_)) {
+    auto port = openOnDriversClient(registry_, false, name_, [this](std::span<const uint8_t> m) { deliver(m); },
+                                    client_);
     if (port.failed()) return fail(port.err().text);
     jack_ = std::move(*port);
-    client_ = (*client)->name();
     clientOpened(client_);
   } else {
     auto in = openRtMidiPort<RtMidiIn>(api_, number_, "in", *errors_, client_);
@@ -265,7 +272,7 @@ void midiInPort::cancel() {
 
 void midiInPort::close() {
   std::unique_ptr<RtMidiIn> in;
-  std::unique_ptr<jackMidiPort> jack;
+  std::unique_ptr<ownJackPort> jack;
   bool listening;
   {
     std::lock_guard lock(mu_);
@@ -309,13 +316,10 @@ error midiOutPort::open() {
   auto fail = [&](const std::string& why) {
     return error(strprintf("can't open MIDI out port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
-  if (api_ == midiApi::jack) {
-    auto client = jackClientFor(registry_);
-    if (client.failed()) return fail(client.err().text);
-    auto port = (*client)->openOutput(name_);
+  if (onOwnJackClient(api_)) {
+    auto port = openOnDriversClient(registry_, true, name_, nullptr, client_);
     if (port.failed()) return fail(port.err().text);
     jack_ = std::move(*port);
-    client_ = (*client)->name();
     clientOpened(client_);
   } else {
     auto out = openRtMidiPort<RtMidiOut>(api_, number_, "out", *errors_, client_);
@@ -341,7 +345,7 @@ error midiOutPort::send(std::span<const uint8_t> message, std::chrono::steady_cl
 
 void midiOutPort::close() {
   std::unique_ptr<RtMidiOut> out;
-  std::unique_ptr<jackMidiPort> jack;
+  std::unique_ptr<ownJackPort> jack;
   {
     std::lock_guard lock(mu_);
     out = std::move(out_);

@@ -1,8 +1,9 @@
 #pragma once
 // The thin layer over the MIDI APIs: choosing the API, listing ports, opening them,
 // receiving and sending raw messages. ALSA ports go through RtMidi, JACK ports through
-// a client of our own (midi/midi_jack.h). RtMidi's exceptions and error reports
-// become error values; nothing here throws.
+// a client of our own (midi/midi_jack_ports.h) where the build has it, else through
+// RtMidi's JACK backend. RtMidi's exceptions and error reports become error values;
+// nothing here throws.
 
 #include <chrono>
 #include <cstdint>
@@ -20,7 +21,7 @@ class RtMidiOut;
 
 namespace orel {
 
-class jackMidiPort;
+class ownJackPort;
 
 enum class midiApi { alsa, jack };
 
@@ -92,7 +93,7 @@ class midiInPort : public std::enable_shared_from_this<midiInPort> {
   std::weak_ptr<openPortList> registry_;
   std::shared_ptr<rtErrorLog> errors_;
   std::unique_ptr<RtMidiIn> in_;     // ALSA
-  std::unique_ptr<jackMidiPort> jack_;  // JACK
+  std::unique_ptr<ownJackPort> jack_;  // JACK, on the program's own client
   std::string client_;  // the client's name
   bool listening_ = false;
   mutable std::mutex mu_;
@@ -120,8 +121,9 @@ class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
   // Opening a port that is open does nothing and succeeds. With JACK it returns
   // once the new connection carries messages, so the first one is not lost.
   error open();
-  // `at` is the time the message belongs to. A JACK port plays it at that time (plus
-  // its lead, the same for every message); an ALSA port sends it at once.
+  // `at` is the time the message belongs to. A JACK port on the program's own client
+  // plays it at that time (plus its lead, the same for every message); an ALSA port,
+  // and a JACK port through RtMidi (the portable build), sends it at once.
   error send(std::span<const uint8_t> message, std::chrono::steady_clock::time_point at = {});
   // With JACK, the last messages (the note-offs at exit) leave before the port goes.
   void close();
@@ -134,7 +136,7 @@ class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
   std::weak_ptr<openPortList> registry_;
   std::shared_ptr<rtErrorLog> errors_;
   std::unique_ptr<RtMidiOut> out_;      // ALSA
-  std::unique_ptr<jackMidiPort> jack_;  // JACK
+  std::unique_ptr<ownJackPort> jack_;  // JACK, on the program's own client
   std::string client_;  // the client's name
   mutable std::mutex mu_;
 };

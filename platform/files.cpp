@@ -1,5 +1,9 @@
 #include "platform/files.h"
 
+// POSIX throughout, for what the standard library does not offer: open/openat with
+// O_CLOEXEC and O_NOFOLLOW, read, write, fsync, fstat/fstatat/lstat/stat, fchmod and
+// fchown (keeping the mode and owner), flock (the lock on a write's temporary file),
+// readlink, rename, unlink/unlinkat, opendir/readdir/dirfd/closedir.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,18 +1,17 @@
 #include "platform/paths.h"
 
+// POSIX: lstat and stat (exists, isDirectory), getpwuid and getuid (homeDirectory).
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 
+#include "platform/executable.h"
 #include "platform/files.h"
 #include "platform/status.h"
 
@@ -115,25 +114,6 @@ dataTree chooseDataTree(const treeInputs& in) {
 
 namespace {
 
-// The resolved path of the running executable, or empty with the reason posted.
-std::string resolveExecutable() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n < 0) {
-    postStatus(std::string("readlink /proc/self/exe: ") + std::strerror(errno));
-    return "";
-  }
-  buf[n] = '\0';
-  char* real = ::realpath(buf, nullptr);
-  if (!real) {
-    postStatus(std::string("lstat ") + buf + ": " + std::strerror(errno));
-    return "";
-  }
-  std::string path = real;
-  std::free(real);
-  return path;
-}
-
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
@@ -169,7 +149,7 @@ dataTree lockedTree() {
 }  // namespace
 
 treeInputs processTreeInputs() {
-  return {resolveExecutable(), env("ORELUNE_DATA"), env("XDG_DATA_HOME"), homeDirectory()};
+  return {executablePath(), env("ORELUNE_DATA"), env("XDG_DATA_HOME"), homeDirectory()};
 }
 
 void setDataTree(dataTree tree) {

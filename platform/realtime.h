@@ -1,5 +1,7 @@
 #pragma once
-// Real-time scheduling for the threads that keep musical time.
+// Real-time scheduling for the threads that keep musical time: SCHED_FIFO on
+// Linux builds (realtime_linux.cpp); none in the portable build
+// (realtime_portable.cpp), which logs the refusal as Linux does.
 
 namespace orel {
 

@@ -2,7 +2,8 @@
 # Installs what the tests need, builds every configuration and runs every test:
 # the unit, integration and end-to-end tests; the unit tests again under
 # AddressSanitizer+UBSan, and all of them under ThreadSanitizer; each fuzzer for
-# a short time.
+# a short time; the portable configuration's unit tests; the Debian package, built,
+# checked and installed into a throw-away root.
 # Usage: ./test.sh   (FUZZ_SECONDS=N sets each fuzzer's time, default 20)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,6 +32,14 @@ scripts/build.sh build
 step "tests"
 ctest --test-dir build --output-on-failure --repeat until-pass:2 -j "$jobs"
 
+# The portable configuration: the program built without X11, libjack and Linux's own
+# calls (ORELUNE_LINUX=OFF), and its unit tests but those that need a Linux build.
+step "portable build (ORELUNE_LINUX=OFF) and its unit tests"
+portable_start=$SECONDS
+scripts/build.sh build-portable -DORELUNE_LINUX=OFF -DORELUNE_BENCH=OFF
+ctest --test-dir build-portable --output-on-failure -j "$jobs" -L unit -LE linux
+echo "portable step: $((SECONDS - portable_start)) s"
+
 # The sanitizer builds are optimized less and carry only line tables: that halves
 # their compile time (the test command must stay well within CI's time on two
 # cores), and the sanitizers' reports still name each function, file and line.
@@ -58,5 +67,10 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
     -detect_leaks=0 "$corpus" 2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
   rm -rf "$corpus"
 done
+
+step "Debian package: build, lintian, install into a throw-away root, purge"
+package_start=$SECONDS
+scripts/build-deb.sh
+echo "package step: $((SECONDS - package_start)) s"
 
 step "all tests passed"

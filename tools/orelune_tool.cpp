@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/executable.h"
 #include "platform/paths.h"
 #include "platform/version.h"
 #include "tools/tool.h"
@@ -88,6 +89,7 @@ bool isHelp(const std::string& a) { return a == "--help" || a == "-h"; }
 
 int main(int argc, char** argv) {
   using namespace orel::tool;
+  orel::rememberProgramName(argc > 0 ? argv[0] : nullptr);
   std::ios::sync_with_stdio(false);
   args a(argv + 1, argv + argc);
   if (a.size() >= 2 && a[0] == "--data") {

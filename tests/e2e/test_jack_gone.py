@@ -46,7 +46,10 @@ def one_run(args, display, how, playing):
         assert prog.alive(), f"program ended when the server went ({how}, playing={playing}): {prog.stderr()}"
         status = prog.close()
         assert status == 0, f"status {status} after the server went ({how}, playing={playing}): {prog.stderr()}"
-        assert prog.stderr() == "", f"the program spoke of the server's end: {prog.stderr()}"
+        # Only the line of a player refused real-time scheduling may be there (the portable
+        # build never asks for it).
+        spoken = [l for l in prog.stderr().splitlines() if "without real-time scheduling" not in l]
+        assert spoken == [], f"the program spoke of the server's end: {prog.stderr()}"
     finally:
         if prog:
             prog.kill()

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "formats/csv.h"
+#include "platform/executable.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
@@ -123,6 +124,51 @@ TEST(Paths, SuffixHelpers) {
   EXPECT_EQ(replaceSuffix("a.orel", ".orel", ".mid"), "a.mid");
   EXPECT_EQ(replaceSuffix("A.OREL", ".orel", ".mid"), "A.OREL");
   EXPECT_EQ(replaceSuffix("notes.txt", ".orel", ".mid"), "notes.txt");
+}
+
+}  // namespace
+}  // namespace orel
+
+namespace orel {
+namespace {
+
+// The executable from the name it was started by, as a shell finds it: relative
+// names from the working directory, bare names along the search path (the first
+// executable one wins; a file that may not be executed is passed over), links
+// resolved to the file itself.
+TEST(Executable, FoundFromItsNameAsTheShellFindsIt) {
+  namespace fs = std::filesystem;
+  const std::string dir = testing::makeTempDir();
+  for (const char* d : {"work", "bin1", "bin2", "prefix/bin"}) fs::create_directories(dir + "/" + d);
+  auto program = [&](const std::string& path, fs::perms mode) {
+    std::ofstream(dir + "/" + path) << "#!/bin/sh\n";
+    fs::permissions(dir + "/" + path, mode);
+  };
+  const auto exec = fs::perms::owner_all, plain = fs::perms::owner_read | fs::perms::owner_write;
+  program("prefix/bin/orelune", exec);
+  program("bin1/orelune-tool", plain);
+  program("bin2/orelune-tool", exec);
+  program("work/orelune", exec);
+  fs::create_symlink(dir + "/prefix/bin/orelune", dir + "/bin1/orelune");
+  const std::string work = dir + "/work", path = dir + "/bin1:" + dir + "/bin2";
+  struct row {
+    const char* what;
+    std::string argv0, searchPath, expected;
+  } rows[] = {
+      {"absolute", dir + "/prefix/bin/orelune", path, dir + "/prefix/bin/orelune"},
+      {"relative to the working directory", "../prefix/bin/./orelune", path, dir + "/prefix/bin/orelune"},
+      {"./ in the working directory", "./orelune", "", work + "/orelune"},
+      {"along the path, through a link", "orelune", path, dir + "/prefix/bin/orelune"},
+      {"past a file that may not be executed", "orelune-tool", path, dir + "/bin2/orelune-tool"},
+      {"an empty path element is the working directory", "orelune", ":" + dir + "/bin1", work + "/orelune"},
+      {"a relative path element from the working directory", "orelune-tool", "../bin2", dir + "/bin2/orelune-tool"},
+      {"a bare name not on the path", "orelune", dir + "/bin2", ""},
+      {"a directory is no executable", "../prefix/bin", path, ""},
+      {"a missing file", "./gone", path, ""},
+      {"no name", "", path, ""},
+  };
+  for (const row& r : rows) EXPECT_EQ(findExecutable(r.argv0, work, r.searchPath), r.expected) << r.what;
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "midi/midi_jack_ports.h"
+
+namespace orel {
+
+bool haveOwnJackClient() { return false; }
+
+namespace {
+
+error noOwnClient() { return error("this build has no JACK client of its own: its JACK ports go through RtMidi"); }
+
+}  // namespace
+
+result<std::shared_ptr<jackMidiClient>> keptOwnJackClient(std::shared_ptr<jackMidiClient>&) { return noOwnClient(); }
+
+result<std::unique_ptr<ownJackPort>> openOwnJackPort(const std::shared_ptr<jackMidiClient>&, bool,
+                                                     const std::string&,
+                                                     std::function<void(std::span<const uint8_t>)>,
+                                                     std::string&) {
+  return noOwnClient();
+}
+
+}  // namespace orel
