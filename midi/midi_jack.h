@@ -96,6 +96,8 @@ class jackMidiPort {
   error send(std::span<const uint8_t> message, clock::time_point at = {});
   // An output first lets what it holds leave; then the port goes from the client.
   void close();
+  // Whether the server shut down or dropped the port's client.
+  bool serverGone() const { return client_->serverGone(); }
 
  private:
   friend class jackMidiClient;
