@@ -12,6 +12,10 @@ namespace orel {
 
 std::vector<midiWriter*> midiPorts::outputList() const { return writers; }
 
+bool midiPorts::outputServerGone() const {
+  return std::any_of(outPorts.begin(), outPorts.end(), [](const auto& p) { return p->serverGone(); });
+}
+
 void midiPorts::close() {
   audio.reset();
   for (auto it = outPorts.rbegin(); it != outPorts.rend(); ++it) (*it)->close();

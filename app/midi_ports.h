@@ -51,6 +51,9 @@ struct midiPorts {
 
   // The writers for newPlayer, in output-index order.
   std::vector<midiWriter*> outputList() const;
+  // Whether the JACK server of some output port shut down or dropped it: what is sent
+  // there no longer reaches anyone.
+  bool outputServerGone() const;
   // The audio device, the output ports in reverse order of opening, then the input (its
   // callback cancelled first), then the driver. Errors are ignored; closing twice is harmless.
   void close();

@@ -76,6 +76,7 @@ result<std::unique_ptr<jackMidiPort>> jackMidiClient::openPort(bool output, cons
                                   output ? JackPortIsOutput : JackPortIsInput, 0);
     if (!p->port_) return error("JACK refused to register the port " + shortName);
     p->slot_ = static_cast<size_t>(free - ports_.begin());
+    p->seenPeriodChanges_ = periodChanges_.load(std::memory_order_acquire);
     free->store(p.get(), std::memory_order_release);
   }
   const char* own = jack_port_name(p->port_);
@@ -102,6 +103,7 @@ int jackMidiClient::onPeriod(jack_nframes_t frames, void* self) {
   auto* c = static_cast<jackMidiClient*>(self);
   int64_t period = c->rate_ > 0 ? int64_t{1'000'000'000} * frames / c->rate_ : 0;
   c->leadNs_ = period + std::chrono::duration_cast<std::chrono::nanoseconds>(lateRoom).count();
+  if (c->periodFrames_.exchange(frames) != frames) c->periodChanges_.fetch_add(1, std::memory_order_release);
   return 0;
 }
 
@@ -155,9 +157,25 @@ void jackMidiPort::process(jack_nframes_t frames) {
   else deliverArrived(buffer);
 }
 
+bool jackMidiPort::periodChanged(jack_nframes_t frames) {
+  // The cycle's own size tells first; the announcement also tells of a change and its
+  // return between two of this port's cycles.
+  uint64_t changes = client_->periodChanges_.load(std::memory_order_acquire);
+  bool changed = (lastFrames_ != 0 && frames != lastFrames_) || changes != seenPeriodChanges_;
+  lastFrames_ = frames;
+  seenPeriodChanges_ = changes;
+  return changed;
+}
+
 void jackMidiPort::playDue(void* buffer, jack_nframes_t frames) {
   jack_midi_clear_buffer(buffer);
   if (frames == 0) return;
+  replay_.startCycle(periodChanged(frames));
+  // What is sent again goes first, at the cycle's first frame; anything new waits for it.
+  for (auto m = replay_.next(); !m.empty(); m = replay_.next()) {
+    if (jack_midi_event_write(buffer, 0, m.data(), m.size()) != 0) return;
+    replay_.replayed();
+  }
   // The cycle's frames span one period from now. JACK's own estimate of when the
   // cycle began (jack_get_cycle_times) strays by milliseconds from when it runs under
   // a driver without a sound card's clock, and the clients after us in the graph
@@ -178,6 +196,7 @@ void jackMidiPort::playDue(void* buffer, jack_nframes_t frames) {
     frame = std::clamp(frame, last, frames - 1);
     // A full buffer keeps the message for the next cycle.
     if (jack_midi_event_write(buffer, frame, held_.bytes, held_.size) != 0) return;
+    replay_.wrote(std::span<const uint8_t>(held_.bytes, held_.size));
     last = frame;
     holding_ = false;
   }

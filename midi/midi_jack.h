@@ -4,7 +4,10 @@
 // has. An output places each message at the frame of the time it belongs to, so
 // playback keeps the song's time to the frame however late the player thread woke.
 // A port leaves the process callback before it is unregistered, and the client is
-// deactivated before it closes, so no callback ever runs on freed memory.
+// deactivated before it closes, so no callback ever runs on freed memory. A change of
+// the server's buffer size clears the ports' buffers, and with them, on some servers,
+// a cycle that the peer has not read yet: an output then sends that cycle again
+// (midi/cycle_replay.h).
 
 #include <jack/jack.h>
 
@@ -18,8 +21,9 @@
 #include <span>
 #include <string>
 
-#include "platform/error.h"
+#include "midi/cycle_replay.h"
 #include "midi/timed_message_queue.h"
+#include "platform/error.h"
 
 namespace orel {
 
@@ -69,6 +73,8 @@ class jackMidiClient : public std::enable_shared_from_this<jackMidiClient> {
   jack_client_t* client_ = nullptr;
   jack_nframes_t rate_ = 0;
   std::atomic<int64_t> leadNs_{0};  // one period plus lateRoom
+  std::atomic<jack_nframes_t> periodFrames_{0};
+  std::atomic<uint64_t> periodChanges_{0};  // changes of the buffer size the server announced
   std::array<std::atomic<jackMidiPort*>, maxPorts> ports_{};
   std::atomic<uint64_t> cycles_{0};
   std::atomic<bool> gone_{false};  // the server shut down or dropped this client
@@ -90,6 +96,8 @@ class jackMidiPort {
   error send(std::span<const uint8_t> message, clock::time_point at = {});
   // An output first lets what it holds leave; then the port goes from the client.
   void close();
+  // Whether the server shut down or dropped the port's client.
+  bool serverGone() const { return client_->serverGone(); }
 
  private:
   friend class jackMidiClient;
@@ -98,6 +106,8 @@ class jackMidiPort {
   // The process callback's part, for this port.
   void process(jack_nframes_t frames);
   void playDue(void* buffer, jack_nframes_t frames);
+  // Whether the server changed its buffer size since the last cycle.
+  bool periodChanged(jack_nframes_t frames);
   void deliverArrived(void* buffer);
 
   std::shared_ptr<jackMidiClient> client_;
@@ -110,6 +120,9 @@ class jackMidiPort {
   // The process callback's own: a message taken from the queue that is not due yet.
   timedMessageQueue::message held_;
   std::atomic<bool> holding_{false};
+  cycleReplay replay_;
+  jack_nframes_t lastFrames_ = 0;
+  uint64_t seenPeriodChanges_ = 0;
   std::mutex closeMu_;
 };
 

@@ -343,6 +343,11 @@ error midiOutPort::send(std::span<const uint8_t> message, std::chrono::steady_cl
   return {};
 }
 
+bool midiOutPort::serverGone() const {
+  std::lock_guard lock(mu_);
+  return jack_ && jack_->serverGone();
+}
+
 void midiOutPort::close() {
   std::unique_ptr<RtMidiOut> out;
   std::unique_ptr<ownJackPort> jack;

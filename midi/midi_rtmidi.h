@@ -127,6 +127,8 @@ class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
   error send(std::span<const uint8_t> message, std::chrono::steady_clock::time_point at = {});
   // With JACK, the last messages (the note-offs at exit) leave before the port goes.
   void close();
+  // With JACK, whether the server of the open port shut down or dropped it.
+  bool serverGone() const;
 
  private:
   midiApi api_;

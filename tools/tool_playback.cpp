@@ -124,13 +124,23 @@ int runPlay(const args& a) {
   playerSignal start;
   start.typ = signalPlayFrom;
   start.tick = from;
-  if (p->signal.send(start)) p->stopping.receive();
+  // Played to the end, unless the server of an output goes away meanwhile: the rest
+  // of the song would reach no one.
+  bool serverGone = false;
+  if (p->signal.send(start)) {
+    while (!p->stopping.receiveUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(20)) &&
+           !p->stopping.closed()) {
+      if ((serverGone = (*ports)->outputServerGone())) break;
+    }
+  }
   p->close();
   t.join();
   p->cleanup();
+  serverGone = serverGone || (*ports)->outputServerGone();
   // The synthesizer plays a little behind the player; its last notes ring out first.
-  (*ports)->waitForSynthSilence(std::chrono::seconds(10));
+  if (!serverGone) (*ports)->waitForSynthSilence(std::chrono::seconds(10));
   (*ports)->close();
+  if (serverGone) return fail("the JACK server went away while the song played; it was not played to its end");
   return 0;
 }
 
@@ -158,7 +168,9 @@ const registration playReg({"play", "SONG [--out LIST] [--from TICK]",
                             "MidiOutPortNumber does: port indices (orelune-tool ports lists them) and the "
                             "word synth for the built-in synthesizer, heard through the audio device. "
                             "--from TICK starts at a tick (960 per beat). The command ends when the song "
-                            "has played to its end and its sound has died away.\n\n" + std::string(silentTracksHelp)});
+                            "has played to its end and its sound has died away; when the JACK server of an output goes "
+                            "away meanwhile, it ends at once with status 1 and says so.\n\n" +
+                                std::string(silentTracksHelp)});
 const registration portsReg({"ports", "", "list the MIDI input and output ports and the built-in synthesizer",
                              runPorts,
                              "The indices are those of MidiInPortNumber and MidiOutPortNumber. The ports of "

@@ -126,12 +126,12 @@ class JackServer:
 
     counter = 0
 
-    def __init__(self):
+    def __init__(self, period=256):
         JackServer.counter += 1
         self.name = f"orelune-e2e-{os.getpid()}-{JackServer.counter}"
         self.env = dict(os.environ, JACK_DEFAULT_SERVER=self.name, JACK_NO_START_SERVER="1")
         self.log = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen(["jackd", "--no-realtime", "--sync", "-t", "10000", "-d", "dummy", "-r", "48000", "-p", "256"],
+        self.proc = subprocess.Popen(["jackd", "--no-realtime", "--sync", "-t", "10000", "-d", "dummy", "-r", "48000", "-p", str(period)],
                                      env=self.env, stdout=self.log, stderr=subprocess.STDOUT,
                                      stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         deadline = time.time() + 20

@@ -1,0 +1,58 @@
+"""orelune-tool play while the JACK server goes away (terminated or killed): the
+command ends at once, with status 1 and the reason, instead of reporting a song it
+could not play as played."""
+
+import signal
+import subprocess
+import time
+
+import harness
+
+
+def one_run(args, display, how):
+    display.jack = harness.JackServer()
+    dump = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", "-a", "e2e-tool-gone-monitor"], env=display.jack.env,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    work = harness.Workdir(args.source)
+    tool = None
+    try:
+        harness.wait_for(lambda: "e2e-tool-gone-monitor:input" in subprocess.run(
+            ["jack_lsp"], env=display.jack.env, capture_output=True, text=True).stdout, "the monitor")
+        song = work.file("long.orel")
+        # A note of a minute: the song is still playing when the server goes.
+        harness.write_song(song, [[(0, 1, 60, 100), (960 * 120, 0, 0, 0)]])
+        env = dict(display.jack.env, ORELUNE_MIDI_API="jack", ORELUNE_MIDI_CLIENT_NAME=f"orelune-e2e-tool-{how}")
+        tool = subprocess.Popen([args.tool, "play", song, "--out", "0"], cwd=work.path, env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        # The note-on has reached the monitor: the song is playing.
+        for line in dump.stdout:
+            if " 90 3c 64" in line.lower():
+                break
+        display.jack.proc.send_signal(how)
+        display.jack.proc.wait(timeout=20)
+        try:
+            status = tool.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"orelune-tool play went on after the server went ({how})")
+        err = tool.stderr.read()
+        assert status == 1, f"status {status} after the server went ({how}): {err}"
+        assert err.endswith("orelune-tool: the JACK server went away while the song played; "
+                            "it was not played to its end\n"), f"({how}) {err!r}"
+    finally:
+        if tool and tool.poll() is None:
+            tool.kill()
+            tool.wait()
+        dump.kill()
+        dump.wait()
+        display.jack.close()
+        work.remove()
+
+
+def test(args, display):
+    first = display.jack
+    for how in (signal.SIGTERM, signal.SIGKILL):
+        one_run(args, display, how)
+    display.jack = first
+
+
+harness.run(test)
