@@ -28,6 +28,8 @@ class ownJackPort {
   virtual error send(std::span<const uint8_t> message, std::chrono::steady_clock::time_point at) = 0;
   // An output first lets what it holds leave; then the port goes from the client.
   virtual void close() = 0;
+  // Whether the JACK server of the port's client went away.
+  virtual bool serverGone() const = 0;
 };
 
 // The client the driver keeps in `kept`: opened first when there is none or its server

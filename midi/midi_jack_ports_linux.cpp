@@ -12,6 +12,7 @@ class jackPortOfClient : public ownJackPort {
     return port_->send(message, at);
   }
   void close() override { port_->close(); }
+  bool serverGone() const override { return port_->serverGone(); }
 
  private:
   std::unique_ptr<jackMidiPort> port_;
