@@ -205,7 +205,7 @@ error midiInPort::open() {
   if (api_ == midiApi::jack) {
     auto client = jackClientFor(registry_);
     if (client.failed()) return fail(client.err().text);
-    auto port = (*client)->openInput(name_, [this](std::span<const uint8_t> m) { deliver(m); });
+    auto port = (*client)->openInput(name_, [this](std::span<const uint8_t> m, jackMidiClient::clock::time_point at) { deliver(m, at); });
     if (port.failed()) return fail(port.err().text);
     jack_ = std::move(*port);
     client_ = (*client)->name();
@@ -225,12 +225,13 @@ error midiInPort::open() {
 }
 
 void midiInPort::onMessage(double, std::vector<unsigned char>* message, void* self) {
-  if (message) static_cast<midiInPort*>(self)->deliver(*message);
+  // ALSA hands the message over as it arrives.
+  if (message) static_cast<midiInPort*>(self)->deliver(*message, std::chrono::steady_clock::now());
 }
 
-void midiInPort::deliver(std::span<const uint8_t> message) {
+void midiInPort::deliver(std::span<const uint8_t> message, std::chrono::steady_clock::time_point at) {
   std::lock_guard lock(receiveMu_);
-  if (receive_) receive_(message);
+  if (receive_) receive_(message, at);
 }
 
 error midiInPort::listen(receiveFunc receive) {
@@ -328,6 +329,11 @@ error midiOutPort::open() {
     reg->outs.push_back(weak_from_this());
   }
   return {};
+}
+
+std::chrono::nanoseconds midiOutPort::latency() const {
+  std::lock_guard lock(mu_);
+  return jack_ ? jack_->latency() : std::chrono::nanoseconds{};
 }
 
 error midiOutPort::send(std::span<const uint8_t> message, std::chrono::steady_clock::time_point at) {

@@ -178,14 +178,28 @@ TEST(JackPorts, KeyboardInputIsDecodedQueuedAndDrainedToDialogOrKeymap) {
     for (int i = 0; i < 400 && queue.size() < n; i++) std::this_thread::sleep_for(5ms);
     return queue.size();
   };
+  auto sent = std::chrono::steady_clock::now();
   sendAll();
   ASSERT_EQ(waitQueued(3), 3u);
+  auto queued = std::chrono::steady_clock::now();
   std::vector<std::string> toKeymap, toDialog;
   int redraws = 0;
   bool shown = false;
+  // Each message carries the moment it arrived: after it was sent (less the JACK
+  // period the frame stands for) and before it was seen queued.
+  std::vector<std::chrono::steady_clock::time_point> arrivals;
   midiInputSinks sinks{[&] { return shown; }, [&](const midiBytes& m) { toDialog.push_back(hex(m)); },
-                       [&](const midiBytes& m) { toKeymap.push_back(hex(m)); }, [&] { redraws++; }};
+                       [&](const timedMidiBytes& m) {
+                         toKeymap.push_back(hex(m.bytes));
+                         arrivals.push_back(m.at);
+                       },
+                       [&] { redraws++; }};
   drainMidiInput(queue, sinks);
+  ASSERT_EQ(arrivals.size(), 2u);
+  for (auto at : arrivals) {
+    EXPECT_GE(at, sent - 5ms);
+    EXPECT_LE(at, queued);
+  }
   EXPECT_EQ(toKeymap, (std::vector<std::string>{"80 3C 00", "91 3E 40"}));
   EXPECT_TRUE(toDialog.empty());
   shown = true;

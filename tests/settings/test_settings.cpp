@@ -123,7 +123,7 @@ TEST(Settings, MetronomeAndRecording) {
   for (const char* bad : {"MetronomeKeys, 76", "MetronomeKeys, 76 128", "MetronomeKeys, 76  77",
                           "MetronomeKeys, 76 77 78", "MetronomeKeys, a b", "MetronomeBeatsPerBar, 0",
                           "RecordQuantize, 2"}) {
-    auto warnings = apply(s, std::string(bad) + "\n");
+    auto warnings = orel::apply(s, std::string(bad) + "\n");
     ASSERT_EQ(warnings.size(), 1u) << bad;
     EXPECT_NE(warnings[0].find("must be in range"), std::string::npos) << warnings[0];
   }
