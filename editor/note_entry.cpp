@@ -82,14 +82,20 @@ std::optional<int64_t> noteEntry::recordTick(const patternEditor& ed, recorder::
 }
 
 // Where the key went up, and (quantized) at least one division after the note's own
-// row. A key held over a loop's seam has had its note ended there: nothing is written.
+// row. A key held over a loop's seam has had its note ended there: nothing is written;
+// a note rounded up to the start of the next pass ends a division after it.
 void noteEntry::recordRelease(const trackEvent& held, patternEditor& ed, recorder::clock::time_point at) const {
   if (!recorder_ || !recorder_->on || !recorder_->tickAt) return;
   auto heard = recorder_->tickAt(at);
   if (!heard) return;
   int64_t t = *heard;
   auto loop = recorder_->loopRange ? recorder_->loopRange() : std::nullopt;
-  if (loop && t < held.Tick && held.Tick - t > (loop->second - loop->first) / 2) return;
+  if (loop) {
+    int64_t half = (loop->second - loop->first) / 2;
+    if (held.Tick - t > half) return;
+    // A note rounded up to the next pass's start, released before the seam.
+    if (t - held.Tick > half) t = held.Tick;
+  }
   int64_t row = ticksPerBeat / std::max(ed.division, 1);
   if (recorder_->quantize) t = std::max(ed.roundTickToDivision(t), held.Tick + row);
   else t = std::max(t, held.Tick + 1);

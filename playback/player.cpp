@@ -144,6 +144,7 @@ bool player::handleLocked(const playerSignal& s) {
       }
       if (startAfterCountIn_) {
         startAfterCountIn_ = false;
+        endClick();
         playStartTick();
         findHorizon();
         scheduleStep();
@@ -226,7 +227,8 @@ void player::start(const playerSignal& s) {
   warnedTracks_.clear();
   endClick();
   playing_ = true;
-  if (s.typ == signalPlayLoop && s.loopEnd > s.tick) loop_ = std::pair{s.tick, s.loopEnd};
+  // Only in real time: an export's steps follow one another at once and would never end.
+  if (s.typ == signalPlayLoop && realtime && s.loopEnd > s.tick) loop_ = std::pair{s.tick, s.loopEnd};
   else loop_.reset();
   looping = loop_.has_value();
   // Every start begins at the song's own tempo, so the tempo found by the chase
