@@ -262,15 +262,16 @@ void player::start(const playerSignal& s) {
 // (a loop's next pass only notes its step: keys played just before the seam still
 // find the end of the range).
 void player::playStartTick(bool nextPass) {
+  for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, lastTick, lastTick);
+  if (clicks() && lastTick % ticksPerBeat == 0)
+    click((lastTick / ticksPerBeat) % std::max<int64_t>(options.beatsPerBar, 1) == 0);
+  // With the tempo the start tick set.
   if (realtime) {
     auto at = playStart_ + std::chrono::nanoseconds(idealNs_);
     int64_t loopStart = loop_ ? loop_->first : 0, loopEnd = loop_ ? loop_->second : 0;
     if (nextPass) clock.step(at, lastTick, bpm);
     else clock.started(at, lastTick, bpm, loopStart, loopEnd);
   }
-  for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, lastTick, lastTick);
-  if (clicks() && lastTick % ticksPerBeat == 0)
-    click((lastTick / ticksPerBeat) % std::max<int64_t>(options.beatsPerBar, 1) == 0);
 }
 
 // One click of the count-in, the first accented; one beat at the chased tempo

@@ -129,6 +129,20 @@ TEST_F(loopSteps, ACountInClicksOneBarAtTheStartBeforeTheStartTickSounds) {
   EXPECT_EQ(since(seen).back(), "91 3C 64");
 }
 
+TEST_F(loopSteps, ThePlayersClockRunsAtTheTempoItsStartTickSets) {
+  add(*s, 0, ev(0, tempoChangeEvent, 240.0));
+  add(*s, 0, note(9600, 60));
+  auto p = realtimePlayer();
+  auto before = playClock::clock::now();
+  p->handle({.typ = signalPlayFrom, .tick = 0});
+  auto heard = p->clock.tickAt(before + 500ms);  // 1920 ticks at 240 BPM (960 at 120)
+  ASSERT_TRUE(heard);
+  EXPECT_GT(*heard, 1800);
+  EXPECT_LE(*heard, 1920);
+  p->handle({.typ = signalStop});
+  EXPECT_FALSE(p->clock.tickAt(before + 500ms));
+}
+
 TEST(PlayClock, TheTickHeardAtAMomentFromTheStepBeforeIt) {
   using clk = playClock::clock;
   playClock c;
