@@ -179,7 +179,7 @@ def latency(program, song, trials=40):
 
 
 def record_latency(program, song, trials=40):
-    """Key to pixels while a loop of eight rows in the middle of the view plays, with
+    """Key to pixels while a loop of the rows of 100 pixels in the middle of the view plays, with
     record mode off (the note goes to the cursor) and on (to the tick heard, to the
     tick: RecordQuantize 0, so notes rarely fall on one another). The play band is
     drawn transparent, so that only the notes change the column."""
@@ -187,10 +187,12 @@ def record_latency(program, song, trials=40):
     x = xshot.X(s.display.name)
     try:
         time.sleep(6)
-        click(s, 420, 330)
+        # The rows from the middle of the view 100 pixels down, dragged.
+        s.display.xdotool("mousemove", "--window", str(s.window), "420", "330")
+        s.display.xdotool("mousedown", "1")
+        s.display.xdotool("mousemove", "--window", str(s.window), "420", "430")
+        s.display.xdotool("mouseup", "1")
         time.sleep(0.5)
-        for _ in range(7):
-            s.key("shift+Down")
         s.key("F9")
         time.sleep(1)
         for record in (False, True):

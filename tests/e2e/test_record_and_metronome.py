@@ -185,7 +185,7 @@ def test(args, display):
         try:
             assert [typ for _, typ in recorded] == [1, 0, 1, 0], recorded
             for (lo, hi), (tick, _) in zip(windows, recorded):
-                assert lo - 2 <= tick <= hi + 2, (lo, hi, tick)
+                assert lo - 4 <= tick <= hi + 2, (lo, hi, tick)  # SDL stamps whole milliseconds
             late = [(tick - lo) / TICKS_PER_SECOND * 1000 for (lo, _), (tick, _) in zip(windows, recorded)]
             print("recorded to the tick, ms after the key went down:", " ".join(f"{ms:.2f}" for ms in late))
             assert len(clicks) == 4, clicks  # the count-in alone
