@@ -27,6 +27,7 @@
 #include "app/session_state.h"
 #include "app/midi_ports.h"
 #include "app/picture_events.h"
+#include "app/play_commands.h"
 #include "app/must.h"
 #include "app/termination.h"
 #include "app/window_renderer.h"
@@ -200,8 +201,10 @@ int runApp(int argc, char** argv) {
   editor.style = editorStyle::of(look);
 
   // 14. The player on its own thread.
-  auto thePlayer = newPlayer(sng, ports->outputList(), true,
-                             {.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = ports->tunings});
+  playerOptions options{.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = ports->tunings,
+                        .beatsPerBar = cfg.MetronomeBeatsPerBar};
+  if (auto keys = parseKeyPair(cfg.MetronomeKeys)) std::tie(options.accentKey, options.beatKey) = *keys;
+  auto thePlayer = newPlayer(sng, ports->outputList(), true, options);
   player& pl = *thePlayer;
   pl.redrawChan = &playerRedraw;
   editor.audition = auditionOn(pl.signal);
@@ -225,6 +228,13 @@ int runApp(int argc, char** argv) {
   if (percErr.failed()) postStatus(percErr.text);
   noteEntry songEntry(&sng.Keymap, false, inputChannels.value_or(midiInputChannels::ignore));
   noteEntry percEntry(&percKeymap, true);
+  // Recorded notes land on the tick that was heard when the key went down: the
+  // player's position then, less the time output 0 takes to sound a message.
+  recorder rec{.quantize = cfg.RecordQuantize != 0,
+               .tickAt = [&pl, &ports](recorder::clock::time_point at) { return pl.clock.tickAt(at - ports->latencyOf(0)); },
+               .loopRange = [&pl] { return pl.clock.loopRange(); }};
+  songEntry.setRecorder(&rec);
+  percEntry.setRecorder(&rec);
 
   // 17. The blink task.
   blinkTask blink(dlg, redraw);
@@ -241,7 +251,7 @@ int runApp(int argc, char** argv) {
                         .gain = ports->synthGain};
   };
   commandTargets targets{dlg,        sng,       editor,      session, &pl, ports->driver.get(), &songEntry,
-                         &percEntry, ports.get(), &render, renderSynth};
+                         &percEntry, ports.get(), &render, renderSynth, &rec};
   menuBar bar;
   bar.theme = look;
   bar.menus = buildCommandTable(targets);
@@ -256,6 +266,8 @@ int runApp(int argc, char** argv) {
           [&sng] { return "Keymap: " + sng.Keymap->Name; },
           [&editor] { return std::string(editor.followSong ? "Follow" : ""); },
           [&session] { return std::string(session.keyjazz ? "Keyjazz" : ""); },
+          [&pl] { return std::string(pl.looping ? "Loop" : ""); },
+          [&rec] { return std::string(rec.on ? "Rec" : ""); },
           [&render] { return render.statusText(); },
       },
       cfg.MessageDuration);
@@ -281,6 +293,10 @@ int runApp(int argc, char** argv) {
   auto lastFrame = loopClock::now() - period;
   bool frameOwed = false, wholeOwed = true;
   int64_t drawnMode = sng.MidiMode.load();
+  // What else a frame shows that can change without an input event asking for one:
+  // the song (a note-off recorded as a key goes up, a MIDI note) and the loop flag.
+  uint64_t drawnChanges = sng.changes.load();
+  bool drawnLooping = pl.looping.load();
   std::optional<frameKeeper> frames(std::in_place, window, renderer);
   cleanups.push([&frames] { frames.reset(); });
   loopWait waiter(window);
@@ -339,7 +355,7 @@ int runApp(int argc, char** argv) {
 
     drainMidiInput(ports->inputQueue,
                    {[&dlg] { return dlg.shown.load(); }, [&dlg](const midiBytes& m) { dlg.midiEvent(m); },
-                    [&](const midiBytes& m) { songEntry.midiEvent(m, editor, session.keyjazz); },
+                    [&](const timedMidiBytes& m) { songEntry.midiEvent(m.bytes, editor, session.keyjazz, m.at); },
                     [&redraw] { redraw.asked = true; }});
 
     render.poll(dlg);
@@ -351,6 +367,7 @@ int runApp(int argc, char** argv) {
     if (redraw.take()) frameOwed = wholeOwed = true;
     // The player asks after every step; the picture changes only when the play
     // position drawn (or followed) moved, or the MIDI mode shown changed.
+    if (sng.changes.load() != drawnChanges || pl.looping.load() != drawnLooping) frameOwed = wholeOwed = true;
     if (playerRedraw.take()) {
       if (sng.MidiMode.load() != drawnMode) frameOwed = wholeOwed = true;
       else if (editor.playPositionMoved(pl.lastTick)) frameOwed = true;
@@ -360,6 +377,8 @@ int runApp(int argc, char** argv) {
       const auto shownFrame = lastFrame;
       lastFrame = loopClock::now();
       drawnMode = sng.MidiMode.load();
+      drawnChanges = sng.changes.load();
+      drawnLooping = pl.looping.load();
       bool whole = wholeOwed || dlg.shown || bar.shown() || !editor.hasViewport;
       wholeOwed = false;
       // A frame not drawn over the last one is drawn whole.

@@ -6,6 +6,7 @@
 #include "app/insert_commands.h"
 #include "app/keymap_commands.h"
 #include "app/midi_ports.h"
+#include "app/play_commands.h"
 #include "app/session_state.h"
 #include "app/synth_commands.h"
 #include "editor/note_entry.h"
@@ -58,17 +59,26 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
        [&t] { askBeforeDiscarding(t.dlg, t.state.songFile, t.sng, [&t] { t.state.running = false; }); }},
   }));
   menus.push_back(makeMenu("Play", {
-      {"From start", false, [pl] { sendToPlayer(pl, signalPlayFrom, 0); }},
-      {"From top of screen", false, [pl, &ed] { sendToPlayer(pl, signalPlayFrom, ed.firstTickOnScreen()); }},
+      {"From start", false, [pl, &t] { if (pl) playFrom(*pl, 0, t.rec); }},
+      {"From top of screen", false, [pl, &ed, &t] { if (pl) playFrom(*pl, ed.firstTickOnScreen(), t.rec); }},
       {"From cursor", false,
-       [pl, &ed] { sendToPlayer(pl, signalPlayFrom, std::min(ed.cursorTickClick, ed.cursorTickDrag)); }},
+       [pl, &ed, &t] { if (pl) playFrom(*pl, std::min(ed.cursorTickClick, ed.cursorTickDrag), t.rec); }},
       {"Stop", false,
-       [pl, &t] {
+       [pl, &t, &ed] {
          if (pl) pl->stop();
          if (t.render) t.render->cancel();
          for (noteEntry* entry : {t.songEntry, t.percEntry})
            if (entry) entry->clearActiveNotes();
+         ed.endTake();
        }},
+      {"Loop", false, [pl, &t, &d, &ed] { if (pl) playLoop(d, t.sng, ed, *pl, t.rec); }},
+      {"Record", false,
+       [&t, &ed] {
+         if (!t.rec) return;
+         t.rec->on = !t.rec->on;
+         ed.endTake();
+       }},
+      {"Metronome", false, [pl] { if (pl) pl->metronome = !pl->metronome; }},
   }));
   menus.push_back(makeMenu("Select", {
       {"Previous division", true, [&ed] { ed.moveCursor(0, -1); }},

@@ -18,6 +18,7 @@ struct song;
 struct patternEditor;
 struct player;
 class noteEntry;
+struct recorder;
 struct sessionState;
 class midiDriver;
 struct midiPorts;
@@ -36,6 +37,7 @@ struct commandTargets {
   midiPorts* ports = nullptr;      // absent only in tests
   backgroundRender* render = nullptr;  // absent only in tests
   std::function<synthOptions()> renderSynth;  // the SoundFont and gain in use now
+  recorder* rec = nullptr;  // record mode and where recorded notes go; absent only in tests
 };
 
 std::vector<menu> buildCommandTable(commandTargets& t);

@@ -16,6 +16,12 @@ bool midiPorts::outputServerGone() const {
   return std::any_of(outPorts.begin(), outPorts.end(), [](const auto& p) { return p->serverGone(); });
 }
 
+std::chrono::nanoseconds midiPorts::latencyOf(size_t output) const {
+  if (latencies.empty()) return {};
+  auto& f = latencies[std::min(output, latencies.size() - 1)];
+  return f ? f() : std::chrono::nanoseconds{};
+}
+
 void midiPorts::close() {
   audio.reset();
   for (auto it = outPorts.rbegin(); it != outPorts.rend(); ++it) (*it)->close();
@@ -81,8 +87,8 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
       ports->input = port;
       // RtMidi's thread only decodes and offers; a full queue drops the message.
       midiPorts* owner = ports.get();
-      if (error e = port->listen([owner](std::span<const uint8_t> m) {
-            if (auto decoded = decodeMidiInput(m); decoded && owner->inputQueue.tryPush(std::move(*decoded)))
+      if (error e = port->listen([owner](std::span<const uint8_t> m, std::chrono::steady_clock::time_point at) {
+            if (auto decoded = decodeMidiInput(m); decoded && owner->inputQueue.tryPush({std::move(*decoded), at}))
               if (auto wake = owner->onInput.load()) wake();
           });
           e.failed())
@@ -105,6 +111,8 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
     const midiOutChoice& choice = numbers[entry];
     if (choice.synth) {
       ports->writers.push_back(openSynthOutput(*ports, cfg, message, audioTried));
+      liveAudio* audio = ports->audio.get();
+      ports->latencies.push_back([audio] { return std::chrono::nanoseconds(audio ? audio->latencyNs() : 0); });
       ports->tunings.push_back(entryTunings[entry]);
       continue;
     }
@@ -129,11 +137,13 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
         [port](std::span<const uint8_t> m, std::chrono::steady_clock::time_point at) { return port->send(m, at); });
     sendSystemOn(*writer, 0);
     ports->writers.push_back(writer.get());
+    ports->latencies.push_back([port] { return port->latency(); });
     ports->ownWriters.push_back(std::move(writer));
     ports->tunings.push_back(entryTunings[entry]);
   }
   if (ports->writers.empty()) {
     ports->writers.push_back(discarding(*ports));
+    ports->latencies.push_back(nullptr);
     ports->tunings.push_back(tuningMethod::bend);
   }
   if (ports->audio) ports->audio->start();
@@ -168,15 +178,15 @@ error midiPorts::loadSoundFont(const std::string& path) {
   return {};
 }
 
-void drainMidiInput(boundedQueue<midiBytes>& queue, const midiInputSinks& sinks) {
+void drainMidiInput(boundedQueue<timedMidiBytes>& queue, const midiInputSinks& sinks) {
   while (auto m = queue.tryPop()) {
-    if (m->empty()) continue;
+    if (m->bytes.empty()) continue;
     if (sinks.dialogShown && sinks.dialogShown()) {
-      if (sinks.toDialog) sinks.toDialog(*m);
+      if (sinks.toDialog) sinks.toDialog(m->bytes);
       if (sinks.requestRedraw) sinks.requestRedraw();
       continue;
     }
-    uint8_t kind = (*m)[0] & 0xF0;
+    uint8_t kind = m->bytes[0] & 0xF0;
     if ((kind == 0x80 || kind == 0x90) && sinks.toKeymap) sinks.toKeymap(*m);
   }
 }

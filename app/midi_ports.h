@@ -4,6 +4,7 @@
 // listing commands, and closing everything on exit.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,17 +26,26 @@ struct settings;
 using messageFunc = std::function<void(const std::string&)>;
 using midiBytes = std::vector<uint8_t>;
 
+// A message from the input port with the moment it arrived.
+struct timedMidiBytes {
+  midiBytes bytes;
+  std::chrono::steady_clock::time_point at{};
+};
+
 struct midiPorts {
   static constexpr size_t inputQueueCapacity = 100;
 
   std::unique_ptr<midiDriver> driver;
-  boundedQueue<midiBytes> inputQueue{inputQueueCapacity};
+  boundedQueue<timedMidiBytes> inputQueue{inputQueueCapacity};
   // Called on RtMidi's thread after a message was queued, once set: wakes the main loop.
   std::atomic<void (*)()> onInput{nullptr};
   std::shared_ptr<midiInPort> input;                    // none, or the port of MidiInPortNumber
   std::vector<std::shared_ptr<midiOutPort>> outPorts;   // in the order opened
   std::vector<midiWriter*> writers;                     // the output list; never empty once opened
   std::vector<tuningMethod> tunings;                    // the MidiOutTuning word of each writer's entry, for the player's options
+  // Per writer: how long after the time a message belongs to it is heard (zero for
+  // the discarding writer).
+  std::vector<std::function<std::chrono::nanoseconds()>> latencies;
   std::vector<std::unique_ptr<midiWriter>> ownWriters;  // the port and discarding writers
   // The built-in synthesizer outputs and the audio device that plays them (the device
   // goes first: its callback uses the outputs).
@@ -54,6 +64,8 @@ struct midiPorts {
   // Whether the JACK server of some output port shut down or dropped it: what is sent
   // there no longer reaches anyone.
   bool outputServerGone() const;
+  // The latency of an output (an index beyond the list: the last one's).
+  std::chrono::nanoseconds latencyOf(size_t output) const;
   // The audio device, the output ports in reverse order of opening, then the input (its
   // callback cancelled first), then the driver. Errors are ignored; closing twice is harmless.
   void close();
@@ -80,12 +92,12 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
 struct midiInputSinks {
   std::function<bool()> dialogShown;
   std::function<void(const midiBytes&)> toDialog;   // every message while the dialog is shown
-  std::function<void(const midiBytes&)> toKeymap;   // note-ons and note-offs otherwise
+  std::function<void(const timedMidiBytes&)> toKeymap;  // note-ons and note-offs otherwise
   std::function<void()> requestRedraw;              // after each message given to the dialog
 };
 
 // Takes every queued message without waiting.
-void drainMidiInput(boundedQueue<midiBytes>& queue, const midiInputSinks& sinks);
+void drainMidiInput(boundedQueue<timedMidiBytes>& queue, const midiInputSinks& sinks);
 
 // The listing commands: "Available MIDI inputs:" (outputs:) and one "[%d] %s"
 // line per port, as one message; a listing that fails shows its error.

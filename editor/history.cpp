@@ -3,6 +3,8 @@
 
 #include "editor/history.h"
 
+#include <algorithm>
+
 namespace orel {
 
 bool editAction::isNop() const {
@@ -50,6 +52,27 @@ void undoHistory::record(editAction a) {
   // The oldest entries go until the history fits its limit; a deque drops them
   // from the front without moving the rest.
   while (total_ > limit_ && !entries_.empty()) {
+    total_ -= entries_.front().size;
+    entries_.pop_front();
+    index_--;
+  }
+}
+
+void undoHistory::extendCurrent(const editAction& a) {
+  if (index_ < 0) return;
+  editAction& cur = entries_[static_cast<size_t>(index_)];
+  for (const auto& gone : a.beforeEvents) {
+    auto added = std::find_if(cur.afterEvents.begin(), cur.afterEvents.end(), [&](const trackEvent& e) {
+      return e.track == gone.track && e.Tick == gone.Tick;
+    });
+    if (added != cur.afterEvents.end()) cur.afterEvents.erase(added);
+    else cur.beforeEvents.push_back(gone);
+  }
+  cur.afterEvents.insert(cur.afterEvents.end(), a.afterEvents.begin(), a.afterEvents.end());
+  total_ -= cur.size;
+  cur.size = cur.estimateSize();
+  total_ += cur.size;
+  while (total_ > limit_ && entries_.size() > 1) {
     total_ -= entries_.front().size;
     entries_.pop_front();
     index_--;

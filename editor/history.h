@@ -56,6 +56,10 @@ class undoHistory {
  public:
   // Appends an action done after the current one; whatever could be redone goes.
   void record(editAction a);
+  // Adds the events of an action done after the current entry to that entry, so that
+  // one undo takes both back (a recorded take). An event it removes that the entry
+  // had added cancels out. Nothing happens before the first entry.
+  void extendCurrent(const editAction& a);
   // Steps back over the current entry: the action that undoes it, or none at the start.
   std::optional<editAction> stepBack();
   // Steps forward: the entry to do again, or null when there is none.

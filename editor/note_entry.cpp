@@ -23,6 +23,14 @@ void sendPlayEvent(patternEditor& ed, const trackEvent& e) {
   if (ed.audition) ed.audition(e);
 }
 
+// An SDL event's time (milliseconds of SDL_GetTicks when SDL queued it) on the steady clock.
+recorder::clock::time_point sdlEventTime(uint32_t stamp) {
+  auto now = recorder::clock::now();
+  uint32_t ago = SDL_GetTicks() - stamp;  // wraps as the stamps do
+  if (ago > 60'000) ago = 0;              // not an SDL stamp (a synthetic event)
+  return now - std::chrono::milliseconds(ago);
+}
+
 }  // namespace
 
 std::optional<midiInputChannels> midiInputChannelsNamed(std::string_view text) {
@@ -53,10 +61,46 @@ void noteEntry::freeSlot(uint8_t slot) {
   if (slot < chordSlots) activeNotes_[slot] = false;
 }
 
-// Ends the held note: the player gets a note-off for its track.
-void noteEntry::releaseHeld(const std::shared_ptr<trackEvent>& held, patternEditor& ed) {
+// Ends the held note: the player gets a note-off for its track; a recorded note
+// gets its note-off written.
+void noteEntry::releaseHeld(const std::shared_ptr<trackEvent>& held, patternEditor& ed, recorder::clock::time_point at) {
   sendPlayEvent(ed, trackEvent{.Type = noteOffEvent, .track = held->track});
   freeSlot(held->chordIndex);
+  if (held->Tick >= 0) recordRelease(*held, ed, at);
+}
+
+std::optional<int64_t> noteEntry::recordTick(const patternEditor& ed, recorder::clock::time_point at) const {
+  if (!recorder_ || !recorder_->on || !recorder_->tickAt) return std::nullopt;
+  auto heard = recorder_->tickAt(at);
+  if (!heard) return std::nullopt;
+  int64_t t = std::max<int64_t>(*heard, 0);
+  if (recorder_->quantize) t = ed.roundTickToDivision(t);
+  // Rounded up to a loop's end, a note belongs to the start of the next pass.
+  if (auto loop = recorder_->loopRange ? recorder_->loopRange() : std::nullopt; loop && t >= loop->second)
+    t = loop->first + (t - loop->first) % (loop->second - loop->first);
+  return t;
+}
+
+// Where the key went up, and (quantized) at least one division after the note's own
+// row. A key held over a loop's seam has had its note ended there: nothing is written;
+// a note rounded up to the start of the next pass ends a division after it.
+void noteEntry::recordRelease(const trackEvent& held, patternEditor& ed, recorder::clock::time_point at) const {
+  if (!recorder_ || !recorder_->on || !recorder_->tickAt) return;
+  auto heard = recorder_->tickAt(at);
+  if (!heard) return;
+  int64_t t = *heard;
+  auto loop = recorder_->loopRange ? recorder_->loopRange() : std::nullopt;
+  if (loop) {
+    int64_t half = (loop->second - loop->first) / 2;
+    if (held.Tick - t > half) return;
+    // A note rounded up to the next pass's start, released before the seam.
+    if (t - held.Tick > half) t = held.Tick;
+  }
+  int64_t row = ticksPerBeat / std::max(ed.division, 1);
+  if (recorder_->quantize) t = std::max(ed.roundTickToDivision(t), held.Tick + row);
+  else t = std::max(t, held.Tick + 1);
+  if (loop) t = std::min(t, loop->second);
+  ed.recordEvent(trackEvent{.Type = noteOffEvent, .track = held.track}, t);
 }
 
 int noteEntry::firstFreeChordIndex() const {
@@ -65,7 +109,7 @@ int noteEntry::firstFreeChordIndex() const {
   return 0;
 }
 
-void noteEntry::noteOn(trackEvent& e, patternEditor& ed, bool keyjazz) {
+void noteEntry::noteOn(trackEvent& e, patternEditor& ed, bool keyjazz, recorder::clock::time_point at) {
   int lo = std::min(ed.cursorTrackClick, ed.cursorTrackDrag), hi = std::max(ed.cursorTrackClick, ed.cursorTrackDrag);
   int a = firstFreeChordIndex();
   e.chordIndex = static_cast<uint8_t>(a);
@@ -88,12 +132,16 @@ void noteEntry::noteOn(trackEvent& e, patternEditor& ed, bool keyjazz) {
       held.reset();
       break;
     }
+  std::optional<int64_t> recorded = keyjazz ? std::nullopt : recordTick(ed, at);
   if (keyjazz) sendPlayEvent(ed, e);
+  else if (recorded) ed.recordEvent(e, *recorded);
   else ed.writeEvent(e);
+  // The held copy keeps the tick it was recorded at; -1: not recorded.
+  e.Tick = recorded.value_or(-1);
 }
 
 void noteEntry::key(const std::string& keyText, bool pressed, bool repeat, bool shiftHeld, patternEditor& ed,
-                    bool keyjazz) {
+                    bool keyjazz, recorder::clock::time_point at) {
   if (repeat) return;
   const keymap& km = playing();
   std::string k = keyText;
@@ -105,7 +153,7 @@ void noteEntry::key(const std::string& keyText, bool pressed, bool repeat, bool 
     if (it == keyNotes_.end()) return;
     auto held = it->second;
     keyNotes_.erase(it);
-    releaseHeld(held, ed);
+    releaseHeld(held, ed, at);
     return;
   }
   const keyInfo* entry = km.find(k);
@@ -127,11 +175,12 @@ void noteEntry::key(const std::string& keyText, bool pressed, bool repeat, bool 
     e.ByteData1 = ed.velocity;
   }
   setUiString(e, &km);
-  noteOn(e, ed, keyjazz);
+  noteOn(e, ed, keyjazz, at);
   keyNotes_[k] = std::make_shared<trackEvent>(e);
 }
 
-void noteEntry::midi(const std::vector<uint8_t>& msg, bool shiftHeld, patternEditor& ed, bool keyjazz) {
+void noteEntry::midi(const std::vector<uint8_t>& msg, bool shiftHeld, patternEditor& ed, bool keyjazz,
+                     recorder::clock::time_point at) {
   if (msg.empty()) return;
   const keymap& km = playing();
   uint8_t status = msg[0];
@@ -154,24 +203,25 @@ void noteEntry::midi(const std::vector<uint8_t>& msg, bool shiftHeld, patternEdi
       e.ByteData1 = v;
     }
     setUiString(e, &km);
-    noteOn(e, ed, keyjazz);
+    noteOn(e, ed, keyjazz, at);
     midiNotes_[n] = std::make_shared<trackEvent>(e);
     return;
   }
   if (auto held = midiNotes_[n]) {
     midiNotes_[n].reset();
-    releaseHeld(held, ed);
+    releaseHeld(held, ed, at);
   }
 }
 
 void noteEntry::keyboardEvent(const SDL_Event& e, patternEditor& ed, bool keyjazz) {
   if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
   key(formatKeyEvent(e.key, true), e.type == SDL_KEYDOWN, e.key.repeat != 0, (e.key.keysym.mod & KMOD_SHIFT) != 0, ed,
-      keyjazz);
+      keyjazz, sdlEventTime(e.key.timestamp));
 }
 
-void noteEntry::midiEvent(const std::vector<uint8_t>& msg, patternEditor& ed, bool keyjazz) {
-  midi(msg, (SDL_GetModState() & KMOD_SHIFT) != 0, ed, keyjazz);
+void noteEntry::midiEvent(const std::vector<uint8_t>& msg, patternEditor& ed, bool keyjazz,
+                          recorder::clock::time_point at) {
+  midi(msg, (SDL_GetModState() & KMOD_SHIFT) != 0, ed, keyjazz, at);
 }
 
 }  // namespace orel

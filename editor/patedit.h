@@ -116,6 +116,8 @@ struct patternEditor {
   // The records of the tracks it removes take the names and flags those tracks
   // carried, so that putting them back restores them.
   void doEditAction(editAction& a);
+  // The refusal (also told to `refused`) of an action that would pass the limits, or none.
+  error refuseOverLimits(const editAction& a);
   // Names the events an action puts back (undo, redo, paste) by the keymap in
   // force: their texts were made under the keymap of their time.
   void nameByKeymap(editAction& a) const;
@@ -129,6 +131,11 @@ struct patternEditor {
   // Events and time (editor/patedit_edit.cpp).
   void writeEvent(trackEvent e);
   void writeSingleEvent(const trackEvent& e, int trackIndex, editAction& a);
+  // Writes a recorded note or note-off at its tick on its track (e.track), over an
+  // event at that tick; every write of a take joins one step of the history.
+  void recordEvent(trackEvent e, int64_t tick);
+  // The take ends (Stop): the next recorded note begins a new step.
+  void endTake() { takeEntry_ = -1; }
   void deleteSelectedEvents();
   void insertDivision();
   void deleteDivision();
@@ -171,6 +178,8 @@ struct patternEditor {
   } playBandOnBg1_;
   void fillPlayBand(SDL_Renderer* renderer, int32_t y, int32_t h, bool onBg1);
   void toggleFlag(bool track::*flag);
+  // The history entry of the take being recorded, or -1.
+  int takeEntry_ = -1;
 };
 
 }  // namespace orel

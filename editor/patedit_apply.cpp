@@ -36,13 +36,18 @@ std::string passesLimits(const orel::song& s, const editAction& a, const songLim
 
 }  // namespace
 
-error patternEditor::doNewEditAction(editAction a) {
-  if (a.isNop()) return {};
+error patternEditor::refuseOverLimits(const editAction& a) {
   if (std::string why = passesLimits(*song, a, limits); !why.empty()) {
     error refusal("Not done: the song would hold " + why + ", the most a song may hold.");
     if (refused) refused(refusal.text);
     return refusal;
   }
+  return {};
+}
+
+error patternEditor::doNewEditAction(editAction a) {
+  if (a.isNop()) return {};
+  if (error refusal = refuseOverLimits(a); refusal.failed()) return refusal;
   doEditAction(a);
   history.record(std::move(a));
   return {};

@@ -42,6 +42,22 @@ void patternEditor::writeSingleEvent(const trackEvent& e, int trackIndex, editAc
   if (audition) audition(written);
 }
 
+void patternEditor::recordEvent(trackEvent e, int64_t tick) {
+  e.Tick = tick;
+  editAction a;
+  writeSingleEvent(e, e.track, a);
+  if (a.isNop()) return;
+  // A take goes on in its own entry as long as nothing was undone or done since.
+  if (takeEntry_ >= 0 && takeEntry_ == history.index() && takeEntry_ < history.length()) {
+    if (refuseOverLimits(a).failed()) return;
+    doEditAction(a);
+    history.extendCurrent(a);
+    takeEntry_ = history.index();
+    return;
+  }
+  if (!doNewEditAction(std::move(a)).failed()) takeEntry_ = history.index();
+}
+
 void patternEditor::deleteSelectedEvents() {
   selection s = getSelection();
   editAction a;

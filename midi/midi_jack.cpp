@@ -154,7 +154,7 @@ error jackMidiPort::send(std::span<const uint8_t> message, clock::time_point at)
 void jackMidiPort::process(jack_nframes_t frames) {
   void* buffer = jack_port_get_buffer(port_, frames);
   if (output_) playDue(buffer, frames);
-  else deliverArrived(buffer);
+  else deliverArrived(buffer, frames);
 }
 
 bool jackMidiPort::periodChanged(jack_nframes_t frames) {
@@ -202,12 +202,17 @@ void jackMidiPort::playDue(void* buffer, jack_nframes_t frames) {
   }
 }
 
-void jackMidiPort::deliverArrived(void* buffer) {
+void jackMidiPort::deliverArrived(void* buffer, jack_nframes_t frames) {
   jack_nframes_t count = jack_midi_get_event_count(buffer);
+  // What a cycle delivers arrived during the period before it.
+  const int64_t now = nowNs();
+  const double nsPerFrame = 1e9 / std::max<jack_nframes_t>(client_->rate_, 1);
   for (jack_nframes_t i = 0; i < count; i++) {
     jack_midi_event_t event;
-    if (jack_midi_event_get(&event, buffer, i) == 0 && event.size > 0 && receive_)
-      receive_(std::span<const uint8_t>(event.buffer, event.size));
+    if (jack_midi_event_get(&event, buffer, i) == 0 && event.size > 0 && receive_) {
+      auto ago = static_cast<int64_t>((frames - std::min(event.time, frames)) * nsPerFrame);
+      receive_(std::span<const uint8_t>(event.buffer, event.size), clock::time_point(std::chrono::nanoseconds(now - ago)));
+    }
   }
 }
 

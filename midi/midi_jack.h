@@ -32,8 +32,9 @@ class jackMidiPort;
 class jackMidiClient : public std::enable_shared_from_this<jackMidiClient> {
  public:
   using clock = std::chrono::steady_clock;
-  // Runs on JACK's process thread for each message that arrives on an input.
-  using receiveFunc = std::function<void(std::span<const uint8_t>)>;
+  // Runs on JACK's process thread for each message that arrives on an input, with
+  // the moment it arrived (its frame in the period before the cycle that delivers it).
+  using receiveFunc = std::function<void(std::span<const uint8_t>, clock::time_point)>;
 
   // How far behind its time an output plays a message, beyond one period: room for a
   // player step that woke or ran late to still land on its frame.
@@ -94,6 +95,8 @@ class jackMidiPort {
   // when that has passed, and never before a message sent earlier; `at` of the epoch
   // means now. Refused once the server has gone away.
   error send(std::span<const uint8_t> message, clock::time_point at = {});
+  // How long after its time an output plays a message: one period and the room for a late step.
+  std::chrono::nanoseconds latency() const { return std::chrono::nanoseconds(client_->leadNs_.load()); }
   // An output first lets what it holds leave; then the port goes from the client.
   void close();
   // Whether the server shut down or dropped the port's client.
@@ -108,7 +111,7 @@ class jackMidiPort {
   void playDue(void* buffer, jack_nframes_t frames);
   // Whether the server changed its buffer size since the last cycle.
   bool periodChanged(jack_nframes_t frames);
-  void deliverArrived(void* buffer);
+  void deliverArrived(void* buffer, jack_nframes_t frames);
 
   std::shared_ptr<jackMidiClient> client_;
   bool output_;

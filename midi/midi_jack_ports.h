@@ -30,6 +30,8 @@ class ownJackPort {
   virtual void close() = 0;
   // Whether the JACK server of the port's client went away.
   virtual bool serverGone() const = 0;
+  // How long after its time an output plays a message.
+  virtual std::chrono::nanoseconds latency() const = 0;
 };
 
 // The client the driver keeps in `kept`: opened first when there is none or its server
@@ -41,7 +43,7 @@ result<std::shared_ptr<jackMidiClient>> keptOwnJackClient(std::shared_ptr<jackMi
 // JACK's thread.
 result<std::unique_ptr<ownJackPort>> openOwnJackPort(const std::shared_ptr<jackMidiClient>& client, bool output,
                                                      const std::string& peer,
-                                                     std::function<void(std::span<const uint8_t>)> receive,
+                                                     std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)> receive,
                                                      std::string& clientName);
 
 }  // namespace orel

@@ -13,6 +13,7 @@ class jackPortOfClient : public ownJackPort {
   }
   void close() override { port_->close(); }
   bool serverGone() const override { return port_->serverGone(); }
+  std::chrono::nanoseconds latency() const override { return port_->latency(); }
 
  private:
   std::unique_ptr<jackMidiPort> port_;
@@ -33,7 +34,7 @@ result<std::shared_ptr<jackMidiClient>> keptOwnJackClient(std::shared_ptr<jackMi
 
 result<std::unique_ptr<ownJackPort>> openOwnJackPort(const std::shared_ptr<jackMidiClient>& client, bool output,
                                                      const std::string& peer,
-                                                     std::function<void(std::span<const uint8_t>)> receive,
+                                                     std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)> receive,
                                                      std::string& clientName) {
   auto port = output ? client->openOutput(peer) : client->openInput(peer, std::move(receive));
   if (port.failed()) return port.err();

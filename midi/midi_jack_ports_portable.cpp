@@ -14,7 +14,7 @@ result<std::shared_ptr<jackMidiClient>> keptOwnJackClient(std::shared_ptr<jackMi
 
 result<std::unique_ptr<ownJackPort>> openOwnJackPort(const std::shared_ptr<jackMidiClient>&, bool,
                                                      const std::string&,
-                                                     std::function<void(std::span<const uint8_t>)>,
+                                                     std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)>,
                                                      std::string&) {
   return noOwnClient();
 }

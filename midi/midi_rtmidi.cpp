@@ -150,7 +150,7 @@ bool onOwnJackClient(midiApi api) { return api == midiApi::jack && haveOwnJackCl
 // client of its own.
 result<std::unique_ptr<ownJackPort>> openOnDriversClient(const std::weak_ptr<openPortList>& registry, bool output,
                                                         const std::string& peer,
-                                                        std::function<void(std::span<const uint8_t>)> receive,
+                                                        std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)> receive,
                                                         std::string& clientName) {
   std::shared_ptr<jackMidiClient> client;
   if (auto reg = registry.lock()) {
@@ -212,8 +212,9 @@ error midiInPort::open() {
     return error(strprintf("can't open MIDI in port %u (%s): %s", number_, name_.c_str(), why.c_str()));
   };
   if (onOwnJackClient(api_)) {
-    auto port = openOnDriversClient(registry_, false, name_, [this](std::span<const uint8_t> m) { deliver(m); },
-                                    client_);
+    auto port = openOnDriversClient(
+        registry_, false, name_,
+        [this](std::span<const uint8_t> m, std::chrono::steady_clock::time_point at) { deliver(m, at); }, client_);
     if (port.failed()) return fail(port.err().text);
     jack_ = std::move(*port);
     clientOpened(client_);
@@ -232,12 +233,13 @@ error midiInPort::open() {
 }
 
 void midiInPort::onMessage(double, std::vector<unsigned char>* message, void* self) {
-  if (message) static_cast<midiInPort*>(self)->deliver(*message);
+  // ALSA hands the message over as it arrives.
+  if (message) static_cast<midiInPort*>(self)->deliver(*message, std::chrono::steady_clock::now());
 }
 
-void midiInPort::deliver(std::span<const uint8_t> message) {
+void midiInPort::deliver(std::span<const uint8_t> message, std::chrono::steady_clock::time_point at) {
   std::lock_guard lock(receiveMu_);
-  if (receive_) receive_(message);
+  if (receive_) receive_(message, at);
 }
 
 error midiInPort::listen(receiveFunc receive) {
@@ -332,6 +334,11 @@ error midiOutPort::open() {
     reg->outs.push_back(weak_from_this());
   }
   return {};
+}
+
+std::chrono::nanoseconds midiOutPort::latency() const {
+  std::lock_guard lock(mu_);
+  return jack_ ? jack_->latency() : std::chrono::nanoseconds{};
 }
 
 error midiOutPort::send(std::span<const uint8_t> message, std::chrono::steady_clock::time_point at) {

@@ -60,7 +60,8 @@ std::string ownerMark(portOwner owner);
 // One input port by number. It opens a client of its own on the port.
 class midiInPort : public std::enable_shared_from_this<midiInPort> {
  public:
-  using receiveFunc = std::function<void(std::span<const uint8_t>)>;
+  // A message and the moment it arrived.
+  using receiveFunc = std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)>;
 
   midiInPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry,
              portOwner owner = portOwner::other);
@@ -84,7 +85,7 @@ class midiInPort : public std::enable_shared_from_this<midiInPort> {
 
  private:
   static void onMessage(double, std::vector<unsigned char>* message, void* self);
-  void deliver(std::span<const uint8_t> message);
+  void deliver(std::span<const uint8_t> message, std::chrono::steady_clock::time_point at);
 
   midiApi api_;
   unsigned number_;
@@ -125,6 +126,9 @@ class midiOutPort : public std::enable_shared_from_this<midiOutPort> {
   // plays it at that time (plus its lead, the same for every message); an ALSA port,
   // and a JACK port through RtMidi (the portable build), sends it at once.
   error send(std::span<const uint8_t> message, std::chrono::steady_clock::time_point at = {});
+  // How long after the time it belongs to a message is heard: a JACK port's lead; an
+  // ALSA port sends at once.
+  std::chrono::nanoseconds latency() const;
   // With JACK, the last messages (the note-offs at exit) leave before the port goes.
   void close();
   // With JACK, whether the server of the open port shut down or dropped it.

@@ -140,46 +140,48 @@ bool player::handleLocked(const playerSignal& s) {
   switch (s.typ) {
     case signalContinue: {
       if (s.world < world) return false;  // a step of an abandoned playback
+      if (countInLeft_ > 0) {
+        countInStep();
+        return false;
+      }
+      if (startAfterCountIn_) {
+        startAfterCountIn_ = false;
+        endClick();
+        playStartTick();
+        findHorizon();
+        scheduleStep();
+        return false;
+      }
       for (auto& o : outputs)
         if (smfWriter* smf = o.writer->asSMF()) smf->setPendingDelta(s.tick - lastEvtTick);
       int64_t from = lastTick + 1;
+      if (loop_ && s.tick >= loop_->second) {
+        loopSeam();
+        return false;
+      }
       for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, from, s.tick);
+      if (clicks() && s.tick > lastTick && s.tick % ticksPerBeat == 0)
+        click((s.tick / ticksPerBeat) % std::max<int64_t>(options.beatsPerBar, 1) == 0);
       lastTick = s.tick;
+      if (realtime) clock.step(playStart_ + std::chrono::nanoseconds(idealNs_), s.tick, bpm);
       findHorizon();
       scheduleStep();
       return false;
     }
-    case signalPlayFrom: {
-      world++;
-      timed_.reset();
-      warnedTracks_.clear();
-      // Every start begins at the song's own tempo, so the tempo found by the chase
-      // does not depend on where earlier playbacks stopped.
-      bpm = 120.0;
-      for (auto& o : outputs) {
-        for (auto& c : o.channels) c.lastNoteOff = 0;
-        for (auto& keys : o.keys)
-          for (auto& k : keys) k.lastNoteOff = 0;
-      }
-      determineVirtualChannelStates(s.tick);
-      lastTick = s.tick;
-      findHorizon();
-      // Steps are due at their times from here, when the start tick sounds.
-      playStart_ = std::chrono::steady_clock::now();
-      idealNs_ = 0;
-      if (realtime) stampOutputs(playStart_);
-      for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, s.tick, s.tick);
-      // The first step plays nothing; it starts the chain of timed steps.
-      playerSignal kick;
-      kick.typ = signalContinue;
-      kick.tick = s.tick;
-      kick.world = world;
-      followUps_.push_back(kick);
+    case signalPlayFrom:
+    case signalPlayLoop:
+      start(s);
       return false;
-    }
     case signalStop:
       world++;
       timed_.reset();
+      playing_ = false;
+      loop_.reset();
+      looping = false;
+      countInLeft_ = 0;
+      startAfterCountIn_ = false;
+      clock.stopped();
+      endClick();
       for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) noteOff(i, lastTick);
       for (auto& o : outputs) o.writer->playbackStopped();
       return s.ackStop;
@@ -222,9 +224,125 @@ bool player::handleLocked(const playerSignal& s) {
   return false;
 }
 
+// A start (playFrom) or a loop (playLoop): the chase to the start tick, then the
+// start tick at once, or after a bar of count-in clicks when asked from a stop.
+void player::start(const playerSignal& s) {
+  bool countIn = s.countIn && !playing_ && realtime;
+  world++;
+  timed_.reset();
+  warnedTracks_.clear();
+  endClick();
+  playing_ = true;
+  // Only in real time: an export's steps follow one another at once and would never end.
+  if (s.typ == signalPlayLoop && realtime && s.loopEnd > s.tick) loop_ = std::pair{s.tick, s.loopEnd};
+  else loop_.reset();
+  looping = loop_.has_value();
+  // Every start begins at the song's own tempo, so the tempo found by the chase
+  // does not depend on where earlier playbacks stopped.
+  bpm = 120.0;
+  for (auto& o : outputs) {
+    for (auto& c : o.channels) c.lastNoteOff = 0;
+    for (auto& keys : o.keys)
+      for (auto& k : keys) k.lastNoteOff = 0;
+  }
+  determineVirtualChannelStates(s.tick);
+  lastTick = s.tick;
+  findHorizon();
+  // Steps are due at their times from here, when the start tick sounds.
+  playStart_ = std::chrono::steady_clock::now();
+  idealNs_ = 0;
+  if (realtime) stampOutputs(playStart_);
+  countInLeft_ = countIn ? std::max<int64_t>(options.beatsPerBar, 1) : 0;
+  startAfterCountIn_ = false;
+  if (!countIn) playStartTick();
+  // The first step plays nothing (or the count-in's first click); it starts the
+  // chain of timed steps.
+  playerSignal kick;
+  kick.typ = signalContinue;
+  kick.tick = s.tick;
+  kick.world = world;
+  followUps_.push_back(kick);
+}
+
+// The events at the start tick, at the pending step's time; from here the clock runs
+// (a loop's next pass only notes its step: keys played just before the seam still
+// find the end of the range).
+void player::playStartTick(bool nextPass) {
+  for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, lastTick, lastTick);
+  if (clicks() && lastTick % ticksPerBeat == 0)
+    click((lastTick / ticksPerBeat) % std::max<int64_t>(options.beatsPerBar, 1) == 0);
+  // With the tempo the start tick set.
+  if (realtime) {
+    auto at = playStart_ + std::chrono::nanoseconds(idealNs_);
+    int64_t loopStart = loop_ ? loop_->first : 0, loopEnd = loop_ ? loop_->second : 0;
+    if (nextPass) clock.step(at, lastTick, bpm);
+    else clock.started(at, lastTick, bpm, loopStart, loopEnd);
+  }
+}
+
+// One click of the count-in, the first accented; one beat at the chased tempo
+// later comes the next, and after the last the start tick.
+void player::countInStep() {
+  int64_t beats = std::max<int64_t>(options.beatsPerBar, 1);
+  click(countInLeft_ == beats);
+  countInLeft_--;
+  if (countInLeft_ == 0) startAfterCountIn_ = true;
+  idealNs_ = std::min(idealNs_ + durationFromTicks(ticksPerBeat, bpm), maxWaitNs * 16);
+  playerSignal next;
+  next.typ = signalContinue;
+  next.tick = lastTick;
+  next.world = world;
+  timed_.emplace(playStart_ + std::chrono::nanoseconds(idealNs_), next);
+}
+
+// The end of a loop's range: what lies before it, every note ended there, and the
+// next pass begun as a start from the range's first tick would begin it, one range
+// length after the last in ideal time. Channels keep their release times, so a
+// channel whose note still releases is not the first taken.
+void player::loopSeam() {
+  auto [first, end] = *loop_;
+  for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, lastTick + 1, end - 1);
+  for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) noteOff(i, end);
+  endClick();
+  bpm = 120.0;
+  determineVirtualChannelStates(first);
+  lastTick = first;
+  findHorizon();
+  playStartTick(true);
+  scheduleStep();
+}
+
+// A metronome click on the drum channel of output 0; the one before it ends first.
+void player::click(bool accent) {
+  if (outputs.empty()) return;
+  endClick();
+  midiWriter& w = *outputs[0].writer;
+  uint8_t key = accent ? options.accentKey : options.beatKey;
+  w.setChannel(9);
+  w.noteOn(key, accent ? options.accentVelocity : options.beatVelocity);
+  clickKey_ = key;
+}
+
+void player::endClick() {
+  if (clickKey_ < 0 || outputs.empty()) return;
+  midiWriter& w = *outputs[0].writer;
+  w.setChannel(9);
+  w.noteOff(static_cast<uint8_t>(clickKey_));
+  clickKey_ = -1;
+}
+
 // The step after the one just played: at the next event time, or the end of the song.
 void player::scheduleStep() {
   auto [n, found] = ticksToHorizon();
+  // A loop turns at its end whatever lies beyond; the metronome needs a step on every beat.
+  if (loop_ && (!found || lastTick + n > loop_->second)) {
+    n = loop_->second - lastTick;
+    found = true;
+  }
+  if (found && clicks()) {
+    int64_t beat = (lastTick / ticksPerBeat + 1) * ticksPerBeat;
+    if (lastTick >= 0 && beat - lastTick < n) n = beat - lastTick;
+  }
   playerSignal next;
   if (!found) {
     next.typ = signalStop;

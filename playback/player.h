@@ -17,6 +17,7 @@
 #include "platform/queue.h"
 #include "platform/redraw_flag.h"
 #include "playback/channel_state.h"
+#include "playback/play_clock.h"
 #include "playback/signal.h"
 #include "song/song.h"
 
@@ -30,6 +31,11 @@ int64_t durationFromTicks(int64_t ticks, double bpm);
 struct playerOptions {
   int64_t pitchBendSemitones = 24;  // the bend range of every mode but MT-32
   std::vector<tuningMethod> tunings;  // by output index; bend for outputs beyond the list
+  // The metronome's clicks: GM drum keys of a bar's first beat and of the others, their
+  // velocities, and the beats of a bar (counted from tick 0).
+  int64_t beatsPerBar = 4;
+  uint8_t accentKey = 76, beatKey = 77;
+  uint8_t accentVelocity = 110, beatVelocity = 80;
   // The method of an output index; an index beyond the outputs plays on the last one.
   tuningMethod tuningOf(int output) const {
     if (tunings.empty()) return tuningMethod::bend;
@@ -58,6 +64,13 @@ struct player {
   std::atomic<int64_t> polyErrCount{0};
   std::optional<int> exportOutput;
   int64_t world = 0;
+  // A click on every beat while playing, on the drum channel of output 0; set by the
+  // main thread, read at each step. The interactive player only: exports never click.
+  std::atomic<bool> metronome{false};
+  // Set while a loop plays (the status bar shows it).
+  std::atomic<bool> looping{false};
+  // Where playback is in time, for placing recorded notes.
+  playClock clock;
   // Steps find events through the tracks' tick indexes instead of scanning the
   // tracks (off only to compare).
   bool useIndex = true;
@@ -106,6 +119,13 @@ struct player {
   void playEventOn(const trackEvent& e, int trackIndex, bool heard = true);
   bool playable(int trackIndex);
   void playModeEvent(const trackEvent& e, channelState& v, midiOutput& o);
+  void start(const playerSignal& s);
+  void loopSeam();
+  void playStartTick(bool nextPass = false);
+  void countInStep();
+  bool clicks() const { return realtime && metronome.load(); }
+  void click(bool accent);
+  void endClick();
 
   std::deque<playerSignal> followUps_;  // signals the player gives itself
   // The pending step of the interactive player and when it is due; run waits for it.
@@ -116,6 +136,12 @@ struct player {
   std::set<int> warnedTracks_;  // tracks with a bad channel, reported once per playback
   std::chrono::steady_clock::time_point playStart_{};
   int64_t idealNs_ = 0;  // time of the pending step, from the start of playback
+  bool playing_ = false;
+  // The range of the loop playing: [start, end); none while playing straight.
+  std::optional<std::pair<int64_t, int64_t>> loop_;
+  int64_t countInLeft_ = 0;     // clicks of the count-in still to come
+  bool startAfterCountIn_ = false;  // the next step plays the start tick
+  int clickKey_ = -1;           // the click still sounding on output 0, or -1
 };
 
 // A player for the song with one output per writer (a discarding one when the

@@ -21,6 +21,7 @@ enum playerSignalType : uint8_t {
   signalResetVirtual = 7,
   signalCycleMode = 8,
   signalSilence = 10,  // ends at once the notes of the tracks that no longer sound
+  signalPlayLoop = 9,  // tick to loopEnd, over and over until a stop
 };
 
 struct playerSignal {
@@ -29,6 +30,8 @@ struct playerSignal {
   int64_t world = 0;
   std::optional<trackEvent> event;  // a copy: the player never shares the song's records
   bool ackStop = false;             // a stop whose sender waits for the acknowledgement
+  int64_t loopEnd = 0;              // signalPlayLoop: the end of the range, not played
+  bool countIn = false;             // a start from a stop that clicks one bar first
   // When the event was asked for (a key press); empty: when the player handles it.
   std::chrono::steady_clock::time_point at{};
 };

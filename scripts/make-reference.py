@@ -44,6 +44,11 @@ SETTINGS = {
     "AudioBufferFrames": ('16 to 16384 frames',
                          'the audio buffer of the built-in synthesizer (48 kHz); notes sound two buffers after their time'),
     "AutosaveSeconds": ("0 and up, seconds; 0 turns it off", "how often unsaved changes are kept aside"),
+    "MetronomeBeatsPerBar": ("1 to 64", "beats of a bar for the metronome's accent and the count-in (Play, Metronome)"),
+    "MetronomeKeys": ("two GM drum keys 0 to 127, separated by a single space",
+                      "the metronome's click on the first beat of a bar (velocity 110) and on the others (80)"),
+    "RecordQuantize": ("`1` or `0`",
+                       "recorded notes (Play, Record) go to the editor's division, or with 0 to the nearest tick"),
     "MidiOutTuning": ("`bend` or `mts` for each entry of `MidiOutPortNumber`, separated by single spaces",
                       "how each output retunes notes: a pitch bend per note on a channel of its own, or "
                       "MIDI Tuning Standard single-note tuning changes (see the README)"),

@@ -27,9 +27,13 @@ struct textField {
 struct numberField {
   double settings::*member;
 };
+// Two MIDI keys separated by a single space (the metronome's accent and beat).
+struct keyPairField {
+  std::string settings::*member;
+};
 struct fieldInfo {
   const char* key;
-  std::variant<colorField, intField, textField, numberField> field;
+  std::variant<colorField, intField, textField, numberField, keyPairField> field;
 };
 
 // The fields in record order.
@@ -48,12 +52,15 @@ const std::vector<fieldInfo>& fields() {
       {"Font", textField{&settings::Font}},
       {"FontSize", intField{&settings::FontSize, 4, 200}},
       {"MessageDuration", intField{&settings::MessageDuration}},
+      {"MetronomeBeatsPerBar", intField{&settings::MetronomeBeatsPerBar, 1, 64}},
+      {"MetronomeKeys", keyPairField{&settings::MetronomeKeys}},
       {"MidiInPortNumber", intField{&settings::MidiInPortNumber}},
       {"MidiInputChannels", textField{&settings::MidiInputChannels}},
       {"MidiOutPortNumber", textField{&settings::MidiOutPortNumber}},
       {"MidiOutTuning", textField{&settings::MidiOutTuning}},
       {"OffDivisionAlpha", intField{&settings::OffDivisionAlpha}},
       {"PitchBendSemitones", intField{&settings::PitchBendSemitones, 1, 127}},
+      {"RecordQuantize", intField{&settings::RecordQuantize, 0, 1}},
       {"ShiftScrollMult", intField{&settings::ShiftScrollMult}},
       {"SoundFont", textField{&settings::SoundFont}},
       {"SynthGain", numberField{&settings::SynthGain}},
@@ -95,6 +102,14 @@ bool setField(settings& s, const fieldInfo& info, const std::string& value, std:
       s.*f.member = value;
       return true;
     }
+    bool operator()(keyPairField f) const {
+      if (!parseKeyPair(value)) {
+        outOfRange = "two keys in [0, 127]";
+        return false;
+      }
+      s.*f.member = value;
+      return true;
+    }
     bool operator()(numberField f) const {
       auto r = parseFloat(value);
       if (!r.ok() || !std::isfinite(r.value)) return false;
@@ -106,6 +121,14 @@ bool setField(settings& s, const fieldInfo& info, const std::string& value, std:
 }
 
 }  // namespace
+
+std::optional<std::pair<uint8_t, uint8_t>> parseKeyPair(std::string_view text) {
+  auto words = splitAll(std::string(text), ' ');
+  if (words.size() != 2) return std::nullopt;
+  auto a = parseInt(words[0], 0, 127), b = parseInt(words[1], 0, 127);
+  if (!a.ok() || !b.ok()) return std::nullopt;
+  return std::pair{static_cast<uint8_t>(a.value), static_cast<uint8_t>(b.value)};
+}
 
 void settings::applyRecords(const csvRecords& recs, const warnFunc& warn) {
   for (const auto& record : recs) {
@@ -166,6 +189,7 @@ csvRecords settings::records() const {
     if (auto* c = std::get_if<colorField>(&info.field)) value = strprintf("#%08x", this->*c->member);
     else if (auto* i = std::get_if<intField>(&info.field)) value = std::to_string(this->*i->member);
     else if (auto* n = std::get_if<numberField>(&info.field)) value = strprintf("%.17g", this->*n->member);
+    else if (auto* k = std::get_if<keyPairField>(&info.field)) value = this->*k->member;
     else value = this->*std::get<textField>(info.field).member;
     out.push_back({info.key, value});
   }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -33,12 +35,15 @@ struct settings {
   std::string Font;
   int64_t FontSize = 0;
   int64_t MessageDuration = 0;
+  int64_t MetronomeBeatsPerBar = 0;
+  std::string MetronomeKeys;  // the accent's key and the other beats' key
   int64_t MidiInPortNumber = 0;
   std::string MidiInputChannels;
   std::string MidiOutPortNumber;
   std::string MidiOutTuning;  // one method per MidiOutPortNumber entry: "bend" or "mts"
   int64_t OffDivisionAlpha = 0;
   int64_t PitchBendSemitones = 0;
+  int64_t RecordQuantize = 0;  // recorded notes: 1 to the editor's division, 0 to the nearest tick
   int64_t ShiftScrollMult = 0;
   std::string SoundFont;
   double SynthGain = 0;
@@ -59,6 +64,9 @@ struct settings {
   // Every field as a record (key, value) in field order; colours as "#rrggbbaa".
   csvRecords records() const;
 };
+
+// "76 77": two MIDI keys 0 to 127 separated by a single space.
+std::optional<std::pair<uint8_t, uint8_t>> parseKeyPair(std::string_view text);
 
 // The settings path on disk, from the data tree.
 const std::string& settingsPath();

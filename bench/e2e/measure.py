@@ -1,6 +1,9 @@
 """Measurements of the real program through its window (not run by the tests):
 
   measure.py latency   PROGRAM SONG          key press to changed pixels, playing and not
+  measure.py recordlatency PROGRAM SONG      the same while a loop plays, record mode off and on
+  measure.py loop      PROGRAM SONG          live timing of a loop of the whole song (F9): the first
+                                             notes of each pass against the others
   measure.py opening   PROGRAM SONG [runs K] [only command-line|open] [early]   the first key pressed
                                              100 ms after the first frame that shows a song named on the
                                              command line, and one opened by Enter in File > Open (K runs
@@ -120,6 +123,44 @@ def click(s, x, y):
     s.display.xdotool("click", "1")
 
 
+def key_trials(s, x, trials):
+    """Milliseconds from each key press to changed pixels in the column a key changes
+    (found first with a note that is neither of the trials' two)."""
+    full = lambda: x.pixels(s.window, 0, 0, 1280, 720)
+    before = full()
+    x.key("e", True)
+    time.sleep(0.3)
+    x.key("e", False)
+    time.sleep(0.3)
+    after = full()
+    changed = [i // 4 for i in range(0, len(before), 4) if before[i:i + 4] != after[i:i + 4]]
+    xs = [p % 1280 for p in changed]
+    x0, x1 = (min(xs), max(xs) + 1) if xs else (300, 560)
+    strip = lambda: x.pixels(s.window, x0, 40, x1 - x0, 620)
+    times = []
+    for k in range(trials):
+        base = strip()
+        # Nothing else changes the strip meanwhile (checked over 50 ms).
+        time.sleep(0.05)
+        if strip() != base:
+            continue
+        key = "qw"[k % 2]
+        t0 = time.perf_counter()
+        x.key(key, True)
+        while strip() == base and time.perf_counter() - t0 < 2:
+            pass
+        times.append((time.perf_counter() - t0) * 1000)
+        x.key(key, False)
+        time.sleep(0.15)
+    return times
+
+
+def print_latency(what, song, times):
+    print(f"latency {what} song={os.path.basename(song)} n={len(times)} "
+          f"median={statistics.median(times):.1f}ms p95={percentile(times, 0.95):.1f}ms "
+          f"max={max(times):.1f}ms load={load():.1f}", flush=True)
+
+
 def latency(program, song, trials=40):
     s = session.Session(program, song)
     x = xshot.X(s.display.name)
@@ -128,43 +169,71 @@ def latency(program, song, trials=40):
         # A cell of the third track, in the middle of the screen: the cursor.
         click(s, 420, 330)
         time.sleep(0.5)
-        full = lambda: x.pixels(s.window, 0, 0, 1280, 720)
         for playing in (False, True):
             if playing:
                 s.key("F5")
                 time.sleep(12)  # the play band has left the view (the view does not follow)
-            # Which part of the window a key changes: the cursor's column. The note
-            # is neither of the trials' two, so that their first changes the cell too.
-            before = full()
-            x.key("e", True)
-            time.sleep(0.3)
-            x.key("e", False)
-            time.sleep(0.3)
-            after = full()
-            changed = [i // 4 for i in range(0, len(before), 4) if before[i:i + 4] != after[i:i + 4]]
-            xs = [p % 1280 for p in changed]
-            x0, x1 = (min(xs), max(xs) + 1) if xs else (300, 560)
-            strip = lambda: x.pixels(s.window, x0, 40, x1 - x0, 620)
-            times = []
-            for k in range(trials):
-                base = strip()
-                # Nothing else changes the strip meanwhile (checked over 50 ms).
-                time.sleep(0.05)
-                if strip() != base:
-                    continue
-                key = "qw"[k % 2]
-                t0 = time.perf_counter()
-                x.key(key, True)
-                while strip() == base and time.perf_counter() - t0 < 2:
-                    pass
-                times.append((time.perf_counter() - t0) * 1000)
-                x.key(key, False)
-                time.sleep(0.15)
-            print(f"latency {'playing' if playing else 'stopped'} song={os.path.basename(song)} n={len(times)} "
-                  f"median={statistics.median(times):.1f}ms p95={percentile(times, 0.95):.1f}ms "
-                  f"max={max(times):.1f}ms load={load():.1f}", flush=True)
+            print_latency("playing" if playing else "stopped", song, key_trials(s, x, trials))
     finally:
         s.close()
+
+
+def record_latency(program, song, trials=40):
+    """Key to pixels while a loop of the rows of 100 pixels in the middle of the view plays, with
+    record mode off (the note goes to the cursor) and on (to the tick heard, to the
+    tick: RecordQuantize 0, so notes rarely fall on one another). The play band is
+    drawn transparent, so that only the notes change the column."""
+    s = session.Session(program, song, settings=("ColorPlayPos, #00000000", "RecordQuantize, 0"))
+    x = xshot.X(s.display.name)
+    try:
+        time.sleep(6)
+        # The rows from the middle of the view 100 pixels down, dragged.
+        s.display.xdotool("mousemove", "--window", str(s.window), "420", "330")
+        s.display.xdotool("mousedown", "1")
+        s.display.xdotool("mousemove", "--window", str(s.window), "420", "430")
+        s.display.xdotool("mouseup", "1")
+        time.sleep(0.5)
+        s.key("F9")
+        time.sleep(1)
+        for record in (False, True):
+            if record:
+                s.key("F10")
+                time.sleep(0.3)
+            print_latency(f"looping record={'on' if record else 'off'}", song, key_trials(s, x, trials))
+    finally:
+        s.close()
+
+
+def loop_timing(program, song, seconds=60):
+    """Live timing of a loop of the whole song (F9 on its first row): pass n starts n
+    song lengths after the first. The first notes of each pass from the second on
+    against the 99th percentile of all the others. Songs from make_song.py ... notes."""
+    s = session.Session(program, song, server_cpus=SERVER_CPUS)
+    try:
+        time.sleep(4)
+        s.key("F9")
+        time.sleep(seconds)
+        msgs = s.jack.messages()
+    finally:
+        s.close()
+    per_step = 16
+    steps_per_pass = None
+    with open(song, "rb") as f:
+        import json, zlib
+        data = json.loads(zlib.decompress(f.read()))
+        per_step = len(data["Tracks"])
+        last = max(e["Tick"] for t in data["Tracks"] for e in t["Events"])
+        steps_per_pass = last // 240 + 1
+    ons = [f for f, m in msgs if len(m) == 3 and m[0] & 0xF0 == 0x90 and m[2] > 0]
+    errors, drift = arrival_errors(ons, 240 * 60 / 140 / 960, per_step)
+    step_of = lambda k: k // per_step
+    starts = [abs(e) for k, e in enumerate(errors) if step_of(k) % steps_per_pass == 0 and step_of(k) >= steps_per_pass]
+    rest = [abs(e) for k, e in enumerate(errors) if not (step_of(k) % steps_per_pass == 0 and step_of(k) >= steps_per_pass)]
+    pass2 = [abs(e) for k, e in enumerate(errors) if step_of(k) == steps_per_pass]
+    print(f"loop passes={len(ons) // (per_step * steps_per_pass)} notes={len(ons)} "
+          f"pass2-first={max(pass2):.3f}ms pass-starts max={max(starts):.3f}ms median={statistics.median(starts):.3f}ms "
+          f"rest p99={percentile(rest, 0.99):.3f}ms median={statistics.median(rest):.3f}ms max={max(rest):.3f}ms "
+          f"drift={drift:.3f}ms load={load():.1f}", flush=True)
 
 
 # In a 1280x720 window: cells of the first tracks below the row of the cursor, which
@@ -515,6 +584,10 @@ if __name__ == "__main__":
     what = sys.argv[1]
     if what == "latency":
         latency(sys.argv[2], sys.argv[3])
+    elif what == "recordlatency":
+        record_latency(sys.argv[2], sys.argv[3])
+    elif what == "loop":
+        loop_timing(sys.argv[2], sys.argv[3])
     elif what == "opening":
         rest = sys.argv[4:]
         runs = int(rest[rest.index("runs") + 1]) if "runs" in rest else 5

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -152,6 +153,113 @@ TEST_F(NoteEntry, KeyjazzOnlySounds) {
   EXPECT_EQ(sent().back().event->Type, noteOffEvent);
   songEntry.clearActiveNotes();
   EXPECT_EQ(songEntry.firstFreeChordIndex(), 0);
+}
+
+// Recording: a fake clock on which the tick heard is the milliseconds since t0.
+class Recording : public NoteEntry {
+ protected:
+  void SetUp() override {
+    NoteEntry::SetUp();
+    rec.on = true;
+    rec.tickAt = [this](recorder::clock::time_point at) -> std::optional<int64_t> {
+      if (!playing) return std::nullopt;
+      return std::chrono::duration_cast<std::chrono::milliseconds>(at - t0).count();
+    };
+    rec.loopRange = [this] { return loop; };
+    songEntry.setRecorder(&rec);
+    percEntry.setRecorder(&rec);
+  }
+  void keyAt(const std::string& k, bool pressed, int64_t tick, bool keyjazz = false) {
+    auto at = t0 + std::chrono::milliseconds(tick);
+    songEntry.key(k, pressed, false, false, ed, keyjazz, at);
+    percEntry.key(k, pressed, false, false, ed, keyjazz, at);
+  }
+  std::vector<std::pair<int64_t, trackEventType>> eventsOf(int t) {
+    std::vector<std::pair<int64_t, trackEventType>> out;
+    for (const auto& e : s->Tracks[t]->Events) out.push_back({e.Tick, e.Type});
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  recorder rec;
+  recorder::clock::time_point t0 = recorder::clock::now();
+  bool playing = true;
+  std::optional<std::pair<int64_t, int64_t>> loop;
+};
+
+TEST_F(Recording, NotesLandOnTheTickHeardQuantizedOrNotAndOneTakeIsOneUndoStep) {
+  using evs = std::vector<std::pair<int64_t, trackEventType>>;
+  for (bool quantize : {true, false}) {
+    SCOPED_TRACE(quantize);
+    s->Tracks[0]->Events.clear();
+    s->Tracks[1]->Events.clear();
+    s->Tracks[0]->changed();
+    s->Tracks[1]->changed();
+    ed.history.clear();
+    ed.endTake();
+    rec.quantize = quantize;
+    s->Tracks[0]->Events.push_back({.Tick = 240, .Type = textEvent, .track = 0});  // written over
+    s->Tracks[0]->Events.push_back({.Tick = 1200, .Type = textEvent, .track = 0}); // left alone
+    s->Tracks[0]->changed();
+    select(0, 1);
+    ed.cursorTickClick = ed.cursorTickDrag = 2000;  // the cursor does not matter
+    keyAt("Q", true, 250);
+    keyAt("E", true, 370);  // a chord: the second selected track
+    keyAt("Q", false, 300);
+    keyAt("E", false, 1000);
+    if (quantize) {
+      EXPECT_EQ(eventsOf(0), (evs{{240, noteOnEvent}, {480, noteOffEvent}, {1200, textEvent}}));
+      EXPECT_EQ(eventsOf(1), (evs{{480, noteOnEvent}, {960, noteOffEvent}}));
+    } else {
+      EXPECT_EQ(eventsOf(0),
+                (evs{{240, textEvent}, {250, noteOnEvent}, {300, noteOffEvent}, {1200, textEvent}}));
+      EXPECT_EQ(eventsOf(1), (evs{{370, noteOnEvent}, {1000, noteOffEvent}}));
+    }
+    EXPECT_EQ(ed.history.length(), 1);
+    EXPECT_TRUE(ed.undo().ok());
+    EXPECT_EQ(eventsOf(0), (evs{{240, textEvent}, {1200, textEvent}}));
+    EXPECT_TRUE(eventsOf(1).empty());
+    EXPECT_TRUE(ed.redo().ok());
+    EXPECT_EQ(eventsOf(1).size(), 2u);
+  }
+}
+
+TEST_F(Recording, AWriteOverTheTakesOwnEventUndoesCleanlyAndAStopEndsTheTake) {
+  using evs = std::vector<std::pair<int64_t, trackEventType>>;
+  rec.quantize = false;
+  select(0, 0);
+  keyAt("Q", true, 100);
+  keyAt("Q", false, 200);
+  keyAt("W", true, 200);  // over the note-off just recorded
+  EXPECT_EQ(eventsOf(0), (evs{{100, noteOnEvent}, {200, noteOnEvent}}));
+  EXPECT_EQ(ed.history.length(), 1);
+  ed.endTake();  // Stop
+  keyAt("W", false, 500);
+  EXPECT_EQ(ed.history.length(), 2);
+  EXPECT_TRUE(ed.undo().ok());
+  EXPECT_TRUE(ed.undo().ok());
+  EXPECT_TRUE(eventsOf(0).empty());
+  EXPECT_FALSE(ed.undo().ok());
+}
+
+TEST_F(Recording, NothingInKeyjazzOrWhileStoppedAndALoopsEndWraps) {
+  using evs = std::vector<std::pair<int64_t, trackEventType>>;
+  select(0, 0);
+  keyAt("Q", true, 250, true);
+  keyAt("Q", false, 300, true);
+  EXPECT_TRUE(eventsOf(0).empty());
+  playing = false;  // step entry at the cursor as ever
+  ed.cursorTickClick = ed.cursorTickDrag = 720;
+  keyAt("Q", true, 250);
+  keyAt("Q", false, 300);
+  EXPECT_EQ(eventsOf(0), (evs{{720, noteOnEvent}}));
+  playing = true;
+  loop = std::pair<int64_t, int64_t>{0, 960};
+  keyAt("W", true, 900);  // rounds to the end: the start of the next pass
+  keyAt("W", false, 950);
+  EXPECT_EQ(eventsOf(0), (evs{{0, noteOnEvent}, {240, noteOffEvent}, {720, noteOnEvent}}));
+  keyAt("E", true, 480);
+  keyAt("E", false, 100);  // held over the seam: the note was ended there
+  EXPECT_EQ(eventsOf(0).size(), 4u);
 }
 
 TEST(MidiInputChannels, TheSettingNamesAMode) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
 #include <thread>
 
 #include "app/midi_ports.h"
@@ -178,14 +179,28 @@ TEST(JackPorts, KeyboardInputIsDecodedQueuedAndDrainedToDialogOrKeymap) {
     for (int i = 0; i < 400 && queue.size() < n; i++) std::this_thread::sleep_for(5ms);
     return queue.size();
   };
+  auto sent = std::chrono::steady_clock::now();
   sendAll();
   ASSERT_EQ(waitQueued(3), 3u);
+  auto queued = std::chrono::steady_clock::now();
   std::vector<std::string> toKeymap, toDialog;
   int redraws = 0;
   bool shown = false;
+  // Each message carries the moment it arrived: after it was sent (less the JACK
+  // period the frame stands for) and before it was seen queued.
+  std::vector<std::chrono::steady_clock::time_point> arrivals;
   midiInputSinks sinks{[&] { return shown; }, [&](const midiBytes& m) { toDialog.push_back(hex(m)); },
-                       [&](const midiBytes& m) { toKeymap.push_back(hex(m)); }, [&] { redraws++; }};
+                       [&](const timedMidiBytes& m) {
+                         toKeymap.push_back(hex(m.bytes));
+                         arrivals.push_back(m.at);
+                       },
+                       [&] { redraws++; }};
   drainMidiInput(queue, sinks);
+  ASSERT_EQ(arrivals.size(), 2u);
+  for (auto at : arrivals) {
+    EXPECT_GE(at, sent - 5ms);
+    EXPECT_LE(at, queued);
+  }
   EXPECT_EQ(toKeymap, (std::vector<std::string>{"80 3C 00", "91 3E 40"}));
   EXPECT_TRUE(toDialog.empty());
   shown = true;
@@ -375,6 +390,72 @@ TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
   // Real time is not asserted tightly here (the figures are measured above); a
   // drift of a whole step would mean the schedule is lost.
   EXPECT_LT(std::abs(drift), 100.0);
+}
+
+// A loop of the song's first two beats (at 140 BPM) for three passes and more: every
+// pass has the range's notes once, pass n starts n range lengths after the first,
+// the first note of a pass is as punctual as the others, and no note hangs.
+TEST(JackPlayback, ALoopsPassesFollowOneLengthApartAndEndEveryNote) {
+  NEED_JACK();
+  auto s = sixteenths(4);
+  const int64_t end = 1920, step = 240, perPass = end / step * 4;
+  midiRecorder synth(uniqueClientName("synth"));
+  midiDriver driver(midiApi::jack);
+  int index = testing::indexOf(portNames(driver.outputs()), synth.portName());
+  ASSERT_GE(index, 0);
+  auto ports = openMidiPorts(portSettings(-1, std::to_string(index)), [](const std::string& m) { FAIL() << m; });
+  ASSERT_TRUE(ports.ok()) << ports.err().text;
+  auto p = newPlayer(*s, (*ports)->outputList(), true);
+  std::thread t([&] { p->run(); });
+  ASSERT_TRUE(p->signal.send({.typ = signalPlayLoop, .tick = 0, .loopEnd = end}));
+  auto noteOns = [&] {
+    auto all = synth.entries();
+    std::vector<midiRecorder::entry> ons;
+    for (auto& e : all)
+      if ((e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) ons.push_back(e);
+    return ons;
+  };
+  for (int i = 0; i < 800 && noteOns().size() < static_cast<size_t>(3 * perPass + 4); i++) std::this_thread::sleep_for(5ms);
+  p->stop();
+  p->close();
+  t.join();
+  std::this_thread::sleep_for(50ms);
+  (*ports)->close();
+
+  auto ons = noteOns();
+  ASSERT_GE(ons.size(), static_cast<size_t>(3 * perPass + 4));
+  ons.resize(3 * perPass + 4);  // three whole passes and the first step of the fourth
+  // Note-on k is step k / 4 of pass k / perPass; each pass plays the range's pitches in order.
+  std::vector<double> errors;
+  for (size_t k = 0; k < ons.size(); k++) {
+    int64_t pass = static_cast<int64_t>(k) / perPass, inPass = static_cast<int64_t>(k) % perPass;
+    EXPECT_EQ(ons[k].bytes[1], ons[static_cast<size_t>(inPass)].bytes[1]) << "note " << k;
+    double ideal = static_cast<double>(pass * durationFromTicks(end, 140.0) + durationFromTicks(inPass / 4 * step, 140.0)) / 1e6;
+    errors.push_back(std::chrono::duration<double, std::milli>(ons[k].at - ons[0].at).count() - ideal);
+  }
+  // Every note-on has its note-off on the same channel and key by the end.
+  std::map<std::pair<int, int>, int> sounding;
+  for (auto& e : synth.entries()) {
+    if ((e.bytes[0] & 0xE0) != 0x80) continue;
+    bool on = (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
+    sounding[{e.bytes[0] & 0x0F, e.bytes[1]}] += on ? 1 : -1;
+  }
+  for (auto& [key, n] : sounding) EXPECT_EQ(n, 0) << "channel " << key.first << " key " << key.second;
+  std::vector<double> rest, starts;
+  for (size_t k = 0; k < errors.size(); k++) {
+    bool passStart = k % static_cast<size_t>(perPass) < 4 && k >= static_cast<size_t>(perPass);
+    (passStart ? starts : rest).push_back(std::abs(errors[k]));
+  }
+  double p99 = percentile(rest, 0.99), worstStart = *std::max_element(starts.begin(), starts.end());
+  std::printf("JACK loop timing, %zu note-ons over 3 passes: first notes of passes 2-4 |error| max %.3f ms "
+              "(pass 2: %.3f ms); the other notes p99 %.3f ms, max %.3f ms\n",
+              ons.size(), worstStart, starts[0], p99, *std::max_element(rest.begin(), rest.end()));
+  RecordProperty("pass_start_max_ms", strprintf("%.3f", worstStart));
+  RecordProperty("rest_p99_ms", strprintf("%.3f", p99));
+  // Loose bounds (the figures are printed above): a pass a step early or late, or
+  // waiting on a gap, would be 107 ms off.
+  EXPECT_LT(worstStart, 50.0);
+  EXPECT_LT(std::abs(errors.back()), 50.0);
 }
 
 // An output whose MidiOutTuning word is mts: the port receives the tuning program

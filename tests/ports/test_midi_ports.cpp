@@ -168,14 +168,14 @@ TEST(MidiApiChoice, EnvironmentChoosesAndABadValueIsAnError) {
 }
 
 TEST(DrainMidiInput, NotesToTheKeymapEverythingToAShownDialog) {
-  boundedQueue<midiBytes> queue(midiPorts::inputQueueCapacity);
+  boundedQueue<timedMidiBytes> queue(midiPorts::inputQueueCapacity);
   const midiBytes input[] = {{0x80, 60, 0}, {0x93, 62, 100}, {0xB0, 1, 2}, {0xE0, 0, 64}, {0xF0, 1, 0xF7}};
   std::vector<std::string> keymap, dialog;
   int redraws = 0;
   bool shown = false;
   midiInputSinks sinks{[&] { return shown; }, [&](const midiBytes& m) { dialog.push_back(hex(m)); },
-                       [&](const midiBytes& m) { keymap.push_back(hex(m)); }, [&] { redraws++; }};
-  for (const auto& m : input) queue.tryPush(m);
+                       [&](const timedMidiBytes& m) { keymap.push_back(hex(m.bytes)); }, [&] { redraws++; }};
+  for (const auto& m : input) queue.tryPush({m});
   drainMidiInput(queue, sinks);
   EXPECT_EQ(keymap, (std::vector<std::string>{"80 3C 00", "93 3E 64"}));
   EXPECT_TRUE(dialog.empty());
@@ -183,7 +183,7 @@ TEST(DrainMidiInput, NotesToTheKeymapEverythingToAShownDialog) {
   EXPECT_EQ(queue.size(), 0u);
 
   shown = true;
-  for (const auto& m : input) queue.tryPush(m);
+  for (const auto& m : input) queue.tryPush({m});
   drainMidiInput(queue, sinks);
   EXPECT_EQ(dialog.size(), 5u);
   EXPECT_EQ(redraws, 5);
@@ -196,7 +196,7 @@ TEST(DrainMidiInput, NotesToTheKeymapEverythingToAShownDialog) {
     dialog.push_back(hex(m));
     shown = false;
   };
-  for (const auto& m : input) queue.tryPush(m);
+  for (const auto& m : input) queue.tryPush({m});
   drainMidiInput(queue, closing);
   EXPECT_EQ(dialog, std::vector<std::string>{"80 3C 00"});
   EXPECT_EQ(keymap.size(), 3u);

@@ -111,6 +111,27 @@ TEST(Settings, MidiOutTuningWords) {
   EXPECT_EQ(s.midiOutTunings(2), (std::vector<t>{t::bend, t::bend}));
 }
 
+// The metronome and recording: defaults, and values that cannot work refused with their range.
+TEST(Settings, MetronomeAndRecording) {
+  settings s = builtinSettings();
+  EXPECT_EQ(s.MetronomeBeatsPerBar, 4);
+  EXPECT_EQ(s.MetronomeKeys, "76 77");
+  EXPECT_EQ(s.RecordQuantize, 1);
+  EXPECT_EQ(parseKeyPair(s.MetronomeKeys), (std::pair<uint8_t, uint8_t>{76, 77}));
+  EXPECT_TRUE(apply(s, "MetronomeKeys, 0 127\nMetronomeBeatsPerBar, 7\nRecordQuantize, 0\n").empty());
+  EXPECT_EQ(s.MetronomeKeys, "0 127");
+  for (const char* bad : {"MetronomeKeys, 76", "MetronomeKeys, 76 128", "MetronomeKeys, 76  77",
+                          "MetronomeKeys, 76 77 78", "MetronomeKeys, a b", "MetronomeBeatsPerBar, 0",
+                          "RecordQuantize, 2"}) {
+    auto warnings = orel::apply(s, std::string(bad) + "\n");
+    ASSERT_EQ(warnings.size(), 1u) << bad;
+    EXPECT_NE(warnings[0].find("must be in range"), std::string::npos) << warnings[0];
+  }
+  EXPECT_EQ(s.MetronomeKeys, "0 127");
+  EXPECT_EQ(s.MetronomeBeatsPerBar, 7);
+  EXPECT_EQ(s.RecordQuantize, 0);
+}
+
 TEST(Settings, OneSettingWrittenKeepsEveryOtherLine) {
   struct row {
     std::string before, value, after;
