@@ -9,6 +9,7 @@
 #include <bitset>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <queue>
 #include <unordered_map>
 
@@ -54,6 +55,7 @@ struct plainRec {
   double value = 0;
   uint8_t b1 = 0, b2 = 0, b3 = 0;
   std::string text;
+  int fileTrack = -1;  // texts: the file track they came from
 };
 
 struct channelFlow {
@@ -65,7 +67,8 @@ struct channelFlow {
 
 class importer {
  public:
-  importer(smfFile& f, const midiImportOptions& o) : file_(f), options_(o), ports_(f.tracks.size(), 0) {
+  importer(smfFile& f, const midiImportOptions& o)
+      : file_(f), options_(o), ports_(f.tracks.size(), 0), trackChannels_(f.tracks.size(), -1) {
     for (auto& c : channels_) c.tuning.setBendRange(o.bendSemitones);
   }
 
@@ -85,6 +88,7 @@ class importer {
   smfFile& file_;
   const midiImportOptions& options_;
   std::vector<uint8_t> ports_;  // by file track
+  std::vector<int> trackChannels_;  // by file track, the channel of its first channel message, or -1
   std::array<channelFlow, 16> channels_;
   tuningTables tables_;
   std::vector<noteRec> notes_;
@@ -209,7 +213,7 @@ error importer::handle(const smfEvent& e, int fileTrack, int64_t tick) {
     meta_.push_back({tick, tempoChangeEvent, 60000000.0 / us});
   } else if (type >= 1 && type <= 9) {
     textBytes_ += e.data.size();
-    meta_.push_back({tick, textEvent, 0, type, 0, 0, std::string(e.data)});
+    meta_.push_back({tick, textEvent, 0, type, 0, 0, std::string(e.data), fileTrack});
   } else if (type == 0x21 && !e.data.empty()) {
     ports_[static_cast<size_t>(fileTrack)] = static_cast<uint8_t>(e.data[0]);
   }
@@ -220,6 +224,7 @@ void importer::channelMessage(const smfEvent& e, int fileTrack, int64_t tick) {
   uint8_t c = e.status & 0x0F;
   channelFlow& ch = channels_[c];
   if (ch.output < 0) ch.output = ports_[static_cast<size_t>(fileTrack)];
+  if (trackChannels_[static_cast<size_t>(fileTrack)] < 0) trackChannels_[static_cast<size_t>(fileTrack)] = c;
   switch (e.status & 0xF0) {
     case 0x80:
       return;  // ended before the rest of the moment
@@ -362,8 +367,25 @@ result<midiImport> importer::build(std::shared_ptr<keymap> km) {
     }
     return {};
   };
-  if (file_.header.ticksPerQuarter == 0) meta_.insert(meta_.begin(), plainRec{0, tempoChangeEvent, 120.0});
-  if (error e = layOutPlain(meta_, 0, conductor); e.failed()) return e;
+  // The texts of a file track that plays a channel (its name, lyrics, markers) go with
+  // that channel's controllers; tempo changes and the rest lead the song.
+  std::vector<plainRec> lead;
+  std::array<std::vector<plainRec>, 16> texts;
+  if (file_.header.ticksPerQuarter == 0) lead.push_back(plainRec{0, tempoChangeEvent, 120.0});
+  for (auto& r : meta_) {
+    int c = r.fileTrack >= 0 ? trackChannels_[static_cast<size_t>(r.fileTrack)] : -1;
+    (c < 0 ? lead : texts[static_cast<size_t>(c)]).push_back(std::move(r));
+  }
+  for (size_t c = 0; c < 16; c++) {
+    if (texts[c].empty()) continue;
+    std::vector<plainRec> merged;
+    merged.reserve(control_[c].size() + texts[c].size());
+    std::merge(std::make_move_iterator(control_[c].begin()), std::make_move_iterator(control_[c].end()),
+               std::make_move_iterator(texts[c].begin()), std::make_move_iterator(texts[c].end()),
+               std::back_inserter(merged), [](const plainRec& a, const plainRec& b) { return a.tick < b.tick; });
+    control_[c] = std::move(merged);
+  }
+  if (error e = layOutPlain(lead, 0, conductor); e.failed()) return e;
 
   std::array<std::vector<uint32_t>, 16> byChannel;
   for (uint32_t i = 0; i < notes_.size(); i++) byChannel[notes_[i].channel].push_back(i);
