@@ -110,9 +110,10 @@ TEST_F(exportFiles, ToolExportWritesOneFilePerOutputAndPrintsTheirNames) {
   auto r = runCommand(tool + " export '" + song + "' '" + dir + "/out.mid' --bend 2");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(lines(r.out), (std::vector<std::string>{dir + "/out_0.mid", dir + "/out_2.mid"}));
+  // Each file carries the tempo map of the whole song.
   auto zero = midoRead(dir + "/out_0.mid");
   EXPECT_EQ(zero, (std::vector<std::string>{header, "0 pitchwheel channel=0 pitch=-2048",
-                                            "0 note_on channel=0 note=61 velocity=100",
+                                            "0 note_on channel=0 note=61 velocity=100", "480 set_tempo tempo=666667",
                                             "960 note_on channel=0 note=61 velocity=0", "960 end_of_track"}));
   auto two = midoRead(dir + "/out_2.mid");
   EXPECT_EQ(two, (std::vector<std::string>{header, "0 note_on channel=0 note=64 velocity=80",
