@@ -134,10 +134,8 @@ error importer::checkCount() const {
 
 error importer::followFile() {
   if (file_.tracks.size() > options_.limits.tracks) {
-    songSize n;
-    n.tracks = file_.tracks.size();
-    return error("it has " + std::to_string(file_.tracks.size()) + " tracks, " + overLimit(n, options_.limits) +
-                 " than a song may hold");
+    return error(strprintf("it has %zu tracks, more than the %zu a song may hold", file_.tracks.size(),
+                           options_.limits.tracks));
   }
   // The tracks' next events, earliest first; at one tick the earlier track first.
   struct head {

@@ -228,7 +228,7 @@ TEST(MidiImport, BadFilesAreNamedAndSayWhatIsWrong) {
       {header(0, 1, 0) + "MTrk\0\0\0\0"s, "a division of 0"},
       {header(0, 1, 96) + "MTrk\0\0\0\3\0\xF3\x01"s, "status byte 0xF3"},
       {smfBytes({many}), "more than 5 events", small},
-      {smfBytes({noteOn, noteOn, noteOn}), "more than 2 tracks", small},
+      {smfBytes({noteOn, noteOn, noteOn}), "it has 3 tracks, more than the 2 a song may hold", small},
       {smfBytes({many}, 0), "more than 2 tracks", fewTracks},  // six notes at once need six tracks
   };
   for (const auto& c : cases) {
