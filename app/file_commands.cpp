@@ -157,6 +157,7 @@ void importMidiAnswer(dialog& d, sessionState& ss, song& s, patternEditor& ed, p
     options.bendSemitones = bend;
     auto m = importMidiFile(path, km, options, shown);
     if (m.failed()) return d.message(m.err().text);
+    std::string done = describeImport(*m, shown);  // before the song moves out of it
     p.stop();
     p.signal.send({.typ = signalResetVirtual});
     // A song of no file yet: its changes are unsaved until it is saved.
@@ -171,7 +172,7 @@ void importMidiAnswer(dialog& d, sessionState& ss, song& s, patternEditor& ed, p
     ss.saveFilename = replaceSuffix(std::filesystem::path(path).filename().string(),
                                     std::filesystem::path(path).extension().string(), ".orel");
     ss.exportFilename.clear();
-    statusf("%s", describeImport(*m, shown).c_str());
+    statusf("%s", done.c_str());
   });
   presetInput(d, "2");
 }
