@@ -104,6 +104,31 @@ std::unique_ptr<song> randomSong(unsigned seed) {
   return s;
 }
 
+// The songs of the export tests of one output: a quarter note; a ratio tempo before a
+// note; a track name, tempi, an MT-32 reverb and a drum note.
+std::vector<std::unique_ptr<song>> exportTestSongs() {
+  std::vector<std::unique_ptr<song>> out;
+  auto quarter = newSong();
+  add(*quarter, 0, note(0, 60));
+  add(*quarter, 0, ev(960, noteOffEvent));
+  out.push_back(std::move(quarter));
+  auto ratio = newSong();
+  add(*ratio, 0, ev(0, tempoChangeEvent, 0, 3, 2));
+  add(*ratio, 0, note(480, 60));
+  add(*ratio, 0, ev(960, noteOffEvent));
+  out.push_back(std::move(ratio));
+  auto mixed = newSong();
+  add(*mixed, 0, ev(0, textEvent, 0, 3, 0, 0, "Lead"));
+  add(*mixed, 0, note(0, 60.5));
+  add(*mixed, 0, ev(480, tempoChangeEvent, 90.0));
+  add(*mixed, 0, ev(960, noteOffEvent));
+  add(*mixed, 1, ev(960, tempoChangeEvent, 0, 2, 1));
+  add(*mixed, 1, ev(1440, mt32ReverbEvent, 0, 3, 5, 7));
+  add(*mixed, 2, ev(1440, drumNoteEvent, 0, 36, 120));
+  out.push_back(std::move(mixed));
+  return out;
+}
+
 std::unique_ptr<song> lastNoteSong() {  // the last event is a note-on: its note-off is at once
   auto s = newSong();
   add(*s, 0, note(0, 60.25));
@@ -142,6 +167,8 @@ TEST(MidiRoundTrip, ExportedSongsImportToTheSameNotesProgramsAndTempi) {
       expectRoundTrip(*s, method, name + " song " + std::to_string(seed));
     }
     expectRoundTrip(*lastNoteSong(), method, name + " last note");
+    int n = 0;
+    for (auto& s : exportTestSongs()) expectRoundTrip(*s, method, name + " export test song " + std::to_string(n++));
   }
 }
 
