@@ -8,7 +8,6 @@
 #include <array>
 #include <bitset>
 #include <cmath>
-#include <deque>
 #include <iterator>
 #include <queue>
 #include <unordered_map>
@@ -58,10 +57,28 @@ struct plainRec {
   int fileTrack = -1;  // texts: the file track they came from
 };
 
+// The notes sounding on one key, oldest first. Nothing is allocated until a note
+// sounds; the list is emptied whenever its last note ends.
+class soundingNotes {
+ public:
+  bool empty() const { return head_ == notes_.size(); }
+  uint32_t front() const { return notes_[head_]; }
+  void push(uint32_t note) { notes_.push_back(note); }
+  void pop() {
+    if (++head_ == notes_.size()) notes_.clear(), head_ = 0;
+  }
+  auto begin() const { return notes_.begin() + static_cast<std::ptrdiff_t>(head_); }
+  auto end() const { return notes_.end(); }
+
+ private:
+  std::vector<uint32_t> notes_;
+  size_t head_ = 0;
+};
+
 struct channelFlow {
   channelTuning tuning;
   int output = -1;  // the port of the first file track that plays on the channel
-  std::array<std::deque<uint32_t>, 128> on;  // sounding notes by key, oldest first
+  std::array<soundingNotes, 128> on;  // by key
   std::bitset<128> keysOn;
 };
 
@@ -270,7 +287,7 @@ void importer::startNote(uint8_t c, uint8_t key, uint8_t velocity, int64_t tick)
   n.channel = c;
   n.tuned = ch.tuning.keyPitch(key);
   n.pitch = n.tuned + ch.tuning.bendSemitones();
-  ch.on[key].push_back(static_cast<uint32_t>(notes_.size()));
+  ch.on[key].push(static_cast<uint32_t>(notes_.size()));
   ch.keysOn.set(key);
   notes_.push_back(n);
 }
@@ -280,7 +297,7 @@ void importer::endNote(uint8_t c, uint8_t key, int64_t tick) {
   auto& q = ch.on[key & 127];
   if (q.empty()) return;  // a note-off of no note
   notes_[q.front()].end = tick;
-  q.pop_front();
+  q.pop();
   if (q.empty()) ch.keysOn.reset(key & 127);
 }
 
