@@ -20,10 +20,41 @@
 #include "song/midi_import_tuning.h"
 #include "tuning/keymap.h"
 
+#include <utf8proc.h>
+
 namespace orel {
 namespace {
 
 constexpr uint8_t drumChannel = 9;
+
+// The text as UTF-8: as it stands when it is UTF-8, else read as Latin-1, the
+// encoding older MIDI files use for their names and lyrics.
+std::string asUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  auto left = static_cast<utf8proc_ssize_t>(text.size());
+  utf8proc_int32_t cp;
+  while (left > 0) {
+    utf8proc_ssize_t n = utf8proc_iterate(p, left, &cp);
+    if (n <= 0) break;
+    p += n, left -= n;
+  }
+  if (left == 0) return std::string(text);
+  std::string out;
+  for (unsigned char b : text) {
+    if (b < 0x80) out.push_back(static_cast<char>(b));
+    else out += {static_cast<char>(0xC0 | b >> 6), static_cast<char>(0x80 | (b & 0x3F))};
+  }
+  return out;
+}
+
+// A track name from UTF-8 text: its first line, cut at a character to the longest a name may be.
+std::string trackNameOf(const std::string& text) {
+  std::string name = text.substr(0, text.find_first_of("\r\n"));
+  if (name.size() <= maxTrackNameBytes) return name;
+  size_t end = maxTrackNameBytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) end--;
+  return name.substr(0, end);
+}
 __extension__ typedef unsigned __int128 wide;  // ticks times a division, exactly
 constexpr uint32_t noIndex = UINT32_MAX;
 
@@ -227,8 +258,9 @@ error importer::handle(const smfEvent& e, int fileTrack, int64_t tick) {
     uint32_t us = static_cast<uint8_t>(e.data[0]) << 16 | static_cast<uint8_t>(e.data[1]) << 8 | static_cast<uint8_t>(e.data[2]);
     meta_.push_back({tick, tempoChangeEvent, 60000000.0 / us});
   } else if (type >= 1 && type <= 9) {
-    textBytes_ += e.data.size();
-    meta_.push_back({tick, textEvent, 0, type, 0, 0, std::string(e.data), fileTrack});
+    std::string text = asUtf8(e.data);
+    textBytes_ += text.size();
+    meta_.push_back({tick, textEvent, 0, type, 0, 0, std::move(text), fileTrack});
   } else if (type == 0x21 && !e.data.empty()) {
     ports_[static_cast<size_t>(fileTrack)] = static_cast<uint8_t>(e.data[0]);
   }
@@ -387,8 +419,12 @@ result<midiImport> importer::build(std::shared_ptr<keymap> km) {
   std::vector<plainRec> lead;
   std::array<std::vector<plainRec>, 16> texts;
   if (file_.header.ticksPerQuarter == 0) lead.push_back(plainRec{0, tempoChangeEvent, 120.0});
+  // The first track name of a channel's file tracks names its song tracks too.
+  std::array<std::string, 17> names;  // the leading tracks', then by channel
   for (auto& r : meta_) {
     int c = r.fileTrack >= 0 ? trackChannels_[static_cast<size_t>(r.fileTrack)] : -1;
+    if (r.type == textEvent && r.b1 == 3 && names[static_cast<size_t>(c + 1)].empty())
+      names[static_cast<size_t>(c + 1)] = trackNameOf(r.text);
     (c < 0 ? lead : texts[static_cast<size_t>(c)]).push_back(std::move(r));
   }
   for (size_t c = 0; c < 16; c++) {
@@ -486,6 +522,8 @@ result<midiImport> importer::build(std::shared_ptr<keymap> km) {
   midiImport out;
   out.song = newSong(std::move(km));
   auto& s = *out.song;
+  for (auto& t : conductor) t->Name = names[0];
+  for (auto& t : tracks) t->Name = names[t->Channel + 1u];
   s.Tracks = std::move(conductor);
   for (auto& t : tracks) s.Tracks.push_back(std::move(t));
   if (s.Tracks.empty()) s.Tracks.push_back(newTrack(0));

@@ -47,6 +47,7 @@ TEST(MidiImport, MessageKindsOfAFormatOneFile) {
       .meta(0, 0x2F, "");
   lead.meta(0, 0x21, "\x01")  // port 1
       .meta(0, 0x03, "Lead")
+      .meta(0, 0x05, "Caf\xE9")  // Latin-1
       .sysex(0, {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41})  // GS reset
       .sysex(0, {0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01})  // an XG effect: dropped
       .at(0, {0xB1, 0, 2})
@@ -74,10 +75,13 @@ TEST(MidiImport, MessageKindsOfAFormatOneFile) {
   EXPECT_EQ(tempi[1].e.Tick, 960);  // 480 ticks at 480 PPQ
   EXPECT_NEAR(tempi[1].e.FloatData, 90.0, 1e-4);
   auto texts = eventsOf(s, textEvent);
-  ASSERT_EQ(texts.size(), 2u);
+  ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].e.ByteData1, 6);
   EXPECT_EQ(texts[0].e.TextData, "Verse");
   EXPECT_EQ(texts[1].e.ByteData1, 3);
+  EXPECT_EQ(texts[2].e.TextData, "Caf\u00e9");  // read as UTF-8
+  // The track name names the song tracks of the channel its file track plays.
+  for (const auto& t : s.Tracks) EXPECT_EQ(t->Name, t->Channel == 1 ? "Lead" : "") << t->index;
 
   auto programs = eventsOf(s, programChangeEvent);
   ASSERT_EQ(programs.size(), 1u);
