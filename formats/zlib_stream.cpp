@@ -48,12 +48,13 @@ error deflateBlock(std::string_view data, size_t from, size_t to, std::string& o
   bool done = last ? code == Z_STREAM_END : code == Z_OK && z.avail_in == 0 && z.avail_out > 0;
   std::string msg = done ? "" : zlibMessage(z, code, "zlib: compression failed");
   out.resize(out.size() - z.avail_out);
+  out.shrink_to_fit();  // the blocks wait for one another: hold only what they compressed to
   deflateEnd(&z);
   return msg.empty() ? error() : error(msg);
 }
 
-// The zlib stream of a large buffer, or an error; empty when threads cannot be had.
-result<std::string> compressInBlocks(std::string_view data) {
+// Appends the zlib stream of a large buffer to the sink, or leaves the sink as it was and fails.
+error compressInBlocks(std::string_view data, std::string& sink) {
   size_t blocks = (data.size() + parallelBlock - 1) / parallelBlock;
   std::vector<std::string> out(blocks);
   std::vector<error> errors(blocks);
@@ -71,26 +72,22 @@ result<std::string> compressInBlocks(std::string_view data) {
   }
   work();
   for (auto& t : pool) t.join();
-  std::string stream = "\x78\x9C";  // deflate, 32 KiB window, the default level
-  for (size_t b = 0; b < blocks; b++) {
-    if (errors[b].failed()) return errors[b];
-    stream += out[b];
-    std::string().swap(out[b]);
+  for (const auto& e : errors)
+    if (e.failed()) return e;
+  sink += "\x78\x9C";  // deflate, 32 KiB window, the default level
+  for (auto& block : out) {
+    sink += block;
+    std::string().swap(block);
   }
   uLong sum = adler32_z(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size());
-  for (int i = 3; i >= 0; i--) stream.push_back(static_cast<char>((sum >> (8 * i)) & 0xFF));
-  return stream;
+  for (int i = 3; i >= 0; i--) sink.push_back(static_cast<char>((sum >> (8 * i)) & 0xFF));
+  return {};
 }
 
 }  // namespace
 
 error zlibCompress(std::string_view data, std::string& sink) {
-  if (data.size() >= parallelFrom) {
-    auto stream = compressInBlocks(data);
-    if (stream.failed()) return stream.err();
-    sink += *stream;
-    return {};
-  }
+  if (data.size() >= parallelFrom) return compressInBlocks(data, sink);
   z_stream z{};
   if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return error("zlib: cannot start the compressor");
   size_t start = sink.size();
