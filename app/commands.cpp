@@ -51,6 +51,7 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Open...", false, [&t, pl] { if (pl) dialogOpen(t.dlg, t.state, t.sng, t.editor, *pl); }},
       {"Save as...", false, [&t] { dialogSaveAs(t.dlg, t.state, t.sng); }},
       {"Export MIDI...", false, [&t, pl] { if (pl) dialogExportMidi(t.dlg, t.state, t.sng, *pl); }},
+      {"Import MIDI...", false, [&t, pl] { if (pl) dialogImportMidi(t.dlg, t.state, t.sng, t.editor, *pl); }},
       {"Export audio...", false,
        [&t, pl] {
          if (pl && t.render) dialogExportAudio(t.dlg, t.state, t.sng, *pl, *t.render, t.renderSynth);
@@ -117,6 +118,7 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
       {"Interpolate", false, [&ed] { ed.interpolateSelection(); }},
       {"Multiply...", false, [&d, &ed] { dialogMultiply(d, ed); }},
       {"Vary...", false, [&d, &ed] { dialogVary(d, ed); }},
+      {"Snap to keymap", false, [&d, &ed] { d.messageIfErr(ed.snapSelectionToKeymap()); }},
   }));
   menus.push_back(makeMenu("Status", {
       {"Toggle keyjazz", false, [&t] { t.state.keyjazz = !t.state.keyjazz; }},

@@ -14,8 +14,10 @@
 #include "playback/export.h"
 #include "playback/player.h"
 #include "song/song.h"
+#include "song/midi_import.h"
 #include "song/song_file.h"
 #include "tuning/keymap.h"
+#include "ui/completion.h"
 #include "ui/dialog.h"
 
 namespace orel {
@@ -124,6 +126,75 @@ void dialogExportMidi(dialog& d, sessionState& ss, song& s, player& p) {
     else statusf("Wrote %s (%s).", name.c_str(), leftOut.c_str());
   });
   presetInput(d, ss.exportFilename);
+}
+
+namespace {
+
+const char* const midiSuffixes[] = {".mid", ".midi", ".smf"};
+
+std::vector<tabTarget> midiFileTargets(const std::string& input) {
+  std::vector<tabTarget> out;
+  for (const char* suffix : midiSuffixes) {
+    auto found = isTypedPath(input) ? typedPathTargets(input, suffix) : treePathTargets("exports", suffix);
+    for (auto& t : found)
+      if (std::none_of(out.begin(), out.end(), [&t](const tabTarget& o) { return o.value == t.value; }))
+        out.push_back(std::move(t));
+  }
+  return out;
+}
+
+void importMidiAnswer(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p, const std::string& answer) {
+  std::string name = hasSuffix(answer) ? answer : answer + ".mid";
+  std::string path = isTypedPath(answer) ? expandHome(name) : joinTreePath({"exports", name});
+  std::string shown = isTypedPath(answer) ? name : joinPath({"exports", name});
+  d.getFloat("Bend range until the file sets one (semitones):", 0.01, 127, [&d, &ss, &s, &ed, &p, path, shown](double bend) {
+    std::shared_ptr<keymap> km;
+    {
+      std::lock_guard lock(s.mu);
+      km = s.Keymap;
+    }
+    midiImportOptions options;
+    options.bendSemitones = bend;
+    auto m = importMidiFile(path, km, options, shown);
+    if (m.failed()) return d.message(m.err().text);
+    std::string done = describeImport(*m, shown);  // before the song moves out of it
+    p.stop();
+    p.signal.send({.typ = signalResetVirtual});
+    // A song of no file yet: its changes are unsaved until it is saved.
+    ss.songFile.opened(s, "");
+    {
+      std::lock_guard lock(s.mu);
+      s.replaceContents(std::move(*m->song));
+    }
+    ed.reset();
+    p.signal.send({.typ = signalSystemOn});
+    p.signal.send({.typ = signalBendRPN});
+    ss.saveFilename = replaceSuffix(std::filesystem::path(path).filename().string(),
+                                    std::filesystem::path(path).extension().string(), ".orel");
+    ss.exportFilename.clear();
+    statusf("%s", done.c_str());
+  });
+  presetInput(d, "2");
+}
+
+}  // namespace
+
+void dialogImportMidi(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p) {
+  askBeforeDiscarding(d, ss.songFile, s, [&d, &ss, &s, &ed, &p] {
+    std::string prompt = "Import MIDI file:\nA name is looked up in " + joinTreePath({"exports"}) +
+                         ";\na path (./x.mid, ~/x.mid, /x.mid) is taken from " + workingDirectory() + ".";
+    d.getPath(prompt, "exports", ".mid", true, [&d, &ss, &s, &ed, &p](const std::string& answer) {
+      if (answer.ends_with('/')) {
+        // A directory chosen from the completion is entered, not imported.
+        dialogImportMidi(d, ss, s, ed, p);
+        d.input = answer;
+        return d.updateCurTargets();
+      }
+      importMidiAnswer(d, ss, s, ed, p, answer);
+    });
+    d.targetsFor = midiFileTargets;
+    d.updateCurTargets();
+  });
 }
 
 void dialogExportAudio(dialog& d, sessionState& ss, song& s, player& p, backgroundRender& r,

@@ -28,6 +28,10 @@ void dialogNew(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& 
 void dialogOpen(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p);
 void dialogSaveAs(dialog& d, sessionState& ss, song& s);
 void dialogExportMidi(dialog& d, sessionState& ss, song& s, player& p);
+// Replaces the song by a MIDI file's, after the unsaved-changes question: a name
+// alone from exports/, a path from the working directory; then asks the bend range
+// the file's channels have until it sets one. The song keeps its keymap.
+void dialogImportMidi(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p);
 // Renders a copy of the song, taken on confirmation, to NAME.wav or NAME.flac in the
 // background, with the SoundFont and gain that synthNow gives then and the player's options.
 void dialogExportAudio(dialog& d, sessionState& ss, song& s, player& p, backgroundRender& r,

@@ -58,12 +58,8 @@ void dialogSaveKeymap(dialog& d, song& s) {
 
 namespace {
 
-// A name alone is a file of the keymaps directory; anything with a '/' or a
-// leading '~' is a path of the user's, taken against the working directory.
-bool isUserPath(const std::string& answer) { return answer.find('/') != std::string::npos || answer.starts_with('~'); }
-
 std::vector<tabTarget> sclTargets(const std::string& input) {
-  return isUserPath(input) ? typedPathTargets(input, ".scl") : treePathTargets(keymapsDirName, ".scl");
+  return isTypedPath(input) ? typedPathTargets(input, ".scl") : treePathTargets(keymapsDirName, ".scl");
 }
 
 }  // namespace
@@ -79,7 +75,7 @@ void dialogImportScala(dialog& d, song& s, patternEditor& ed) {
       return d.updateCurTargets();
     }
     std::string name = addSuffixIfMissing(answer, ".scl");
-    auto k = isUserPath(answer) ? keymapFromSclPath(expandHome(name)) : keymapFromSclFile(name);
+    auto k = isTypedPath(answer) ? keymapFromSclPath(expandHome(name)) : keymapFromSclFile(name);
     if (!k.ok()) return d.message(k.err().text);
     installKeymap(s, ed, *k);
   });

@@ -164,6 +164,9 @@ struct patternEditor {
   void multiplySelection(double factor);
   void varySelection(double magnitude);
   void interpolateSelection();
+  // Moves every selected note to the nearest pitch of the keymap's MIDI map at the
+  // root (a tie going up), in one undo step; refused for a keymap that maps no key.
+  error snapSelectionToKeymap();
   void modifyRefPitch(double delta);
   void captureRefPitch();
   void updateRefPitchDisplay();

@@ -3,7 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace orel {
@@ -20,9 +23,71 @@ std::string zlibMessage(const z_stream& z, int code, const char* fallback) {
   return fallback;
 }
 
+// Large buffers are compressed in blocks on several threads, each block primed with
+// the 32 KiB before it and ended on a byte boundary (a sync flush), so that the
+// blocks joined make one stream at the same level, as a single pass would.
+constexpr size_t parallelBlock = size_t(1) << 20;
+constexpr size_t parallelFrom = 4 * parallelBlock;
+constexpr size_t window = size_t(1) << 15;
+
+error deflateBlock(std::string_view data, size_t from, size_t to, std::string& out) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return error("zlib: cannot start the compressor");
+  const bool last = to == data.size();
+  if (from > 0) {
+    size_t d = std::min(window, from);
+    deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(data.data() + from - d), static_cast<uInt>(d));
+  }
+  out.resize(deflateBound(&z, static_cast<uLong>(to - from)) + 64);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + from));
+  z.avail_in = static_cast<uInt>(to - from);
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  int code = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  bool done = last ? code == Z_STREAM_END : code == Z_OK && z.avail_in == 0 && z.avail_out > 0;
+  std::string msg = done ? "" : zlibMessage(z, code, "zlib: compression failed");
+  out.resize(out.size() - z.avail_out);
+  out.shrink_to_fit();  // the blocks wait for one another: hold only what they compressed to
+  deflateEnd(&z);
+  return msg.empty() ? error() : error(msg);
+}
+
+// Appends the zlib stream of a large buffer to the sink, or leaves the sink as it was and fails.
+error compressInBlocks(std::string_view data, std::string& sink) {
+  size_t blocks = (data.size() + parallelBlock - 1) / parallelBlock;
+  std::vector<std::string> out(blocks);
+  std::vector<error> errors(blocks);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t b; (b = next.fetch_add(1)) < blocks;)
+      errors[b] = deflateBlock(data, b * parallelBlock, std::min(data.size(), (b + 1) * parallelBlock), out[b]);
+  };
+  size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<std::thread> pool;
+  try {
+    for (size_t i = 1; i < threads; i++) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer helpers: this thread does the rest.
+  }
+  work();
+  for (auto& t : pool) t.join();
+  for (const auto& e : errors)
+    if (e.failed()) return e;
+  sink += "\x78\x9C";  // deflate, 32 KiB window, the default level
+  for (auto& block : out) {
+    sink += block;
+    std::string().swap(block);
+  }
+  uLong sum = adler32_z(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size());
+  for (int i = 3; i >= 0; i--) sink.push_back(static_cast<char>((sum >> (8 * i)) & 0xFF));
+  return {};
+}
+
 }  // namespace
 
 error zlibCompress(std::string_view data, std::string& sink) {
+  if (data.size() >= parallelFrom) return compressInBlocks(data, sink);
   z_stream z{};
   if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return error("zlib: cannot start the compressor");
   size_t start = sink.size();

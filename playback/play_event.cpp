@@ -68,7 +68,9 @@ void player::playEventOn(const trackEvent& e, int ti, bool heard) {
   channelState& v = virtChannels[tr.Channel];
   midiOutput& o = outputs[trackOutput(v)];
   midiWriter& w = *o.writer;
-  if (e.Type != midiOutputEvent && !trackOutputEnabled(v)) return;
+  // Routing is followed on every output, and tempo changes apply song-wide as in
+  // live playback, so each exported file carries the whole tempo map.
+  if (e.Type != midiOutputEvent && e.Type != tempoChangeEvent && !trackOutputEnabled(v)) return;
 
   // The tracks of this virtual channel that hold an output channel, in track order.
   auto forHeldChannels = [&](auto&& send) {

@@ -23,6 +23,10 @@ std::vector<tabTarget> treePathTargets(const std::string& dirName, const std::st
 // offers "~/".
 std::vector<tabTarget> typedPathTargets(const std::string& typed, const std::string& suffix);
 
+// Whether a typed name is a path of the user's, taken against the working directory
+// (it holds a '/' or starts with '~'), rather than a name of a data-tree directory.
+inline bool isTypedPath(const std::string& typed) { return typed.find('/') != std::string::npos || typed.starts_with('~'); }
+
 // Adds the program's built-in files of a data-tree directory that end with the
 // suffix and that no entry already names, shown as "NAME (built-in)".
 void addBuiltinTargets(std::vector<tabTarget>& targets, const std::string& dirName, const std::string& suffix);

@@ -50,9 +50,9 @@ TEST_F(CommandTable, MenusItemsAndDefaultShortcuts) {
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"File", "Play", "Select", "Insert", "Edit", "Status", "Keymap", "Track",
                                                "MIDI"}));
-  EXPECT_EQ(items, 82u);
+  EXPECT_EQ(items, 84u);
   EXPECT_EQ(withoutShortcut, 13u);
-  EXPECT_EQ(bar.bindings.size(), 75u);
+  EXPECT_EQ(bar.bindings.size(), 77u);
   EXPECT_EQ(repeating, (std::set<std::string>{"Select/Previous division", "Select/Next division",
                                               "Select/Previous track", "Select/Next track", "Edit/Undo", "Edit/Redo",
                                               "Status/Decrease octave", "Status/Increase octave",

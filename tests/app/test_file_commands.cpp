@@ -13,6 +13,7 @@
 #include "platform/status.h"
 #include "playback/player.h"
 #include "support/dialog_driver.h"
+#include "support/smf_builder.h"
 #include "support/test_support.h"
 #include "tuning/keymap.h"
 #include "ui/dialog.h"
@@ -21,6 +22,8 @@ namespace orel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::smfBytes;
+using testing::smfTrack;
 constexpr int32_t keyReturn = '\r', keyEscape = 27;
 
 // The file commands in a working directory that is the data tree, with a
@@ -118,6 +121,43 @@ TEST_F(FileCommands, OpenTakesTheBestCompletionAndFailsSafely) {
   dialogOpen(d, ss, *s, ed, *p);
   answer("missing");
   EXPECT_NE(shownMessage().find("missing.orel"), std::string::npos);
+}
+
+TEST_F(FileCommands, ImportMidiCompletesMidiFilesAndKeepsTheSongOnABadFile) {
+  fs::create_directories(dir + "/exports");
+  smfTrack t;
+  t.at(0, {0xE0, 0, 0x50}).at(0, {0x90, 60, 100}).at(960, {0x80, 60, 0});  // a quarter of the range up
+  std::ofstream(dir + "/exports/tune.smf", std::ios::binary) << smfBytes({t});
+  std::ofstream(dir + "/exports/other.midi", std::ios::binary) << smfBytes({t});
+  std::ofstream(dir + "/exports/bad.mid") << "junk";
+  std::ofstream(dir + "/exports/notes.txt") << "junk";
+  addNote();
+  dialogImportMidi(d, ss, *s, ed, *p);
+  EXPECT_EQ(d.prompt.front(), "Discard unsaved changes? (y/n)");
+  d.keyPressed('y', false);
+  std::vector<std::string> offered;
+  for (const auto& c : d.curTargets) offered.push_back(c.value);
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::string>{"bad.mid", "other.midi", "tune.smf"}));
+  answer("bad");
+  EXPECT_EQ(d.input, "2");  // the bend range until the file sets one
+  answer("2");
+  EXPECT_NE(shownMessage().find("exports/bad.mid: not a MIDI file"), std::string::npos) << shownMessage();
+  ASSERT_EQ(s->Tracks[0]->Events.size(), 1u);  // the song stays
+  EXPECT_EQ(s->Tracks[0]->Events[0].FloatData, 60);
+
+  dialogImportMidi(d, ss, *s, ed, *p);
+  d.keyPressed('y', false);
+  answer("tune");
+  answer("12");
+  EXPECT_FALSE(d.shown) << shownMessage();
+  ASSERT_EQ(s->Tracks.size(), 1u);
+  EXPECT_EQ(s->Tracks[0]->Events[0].FloatData, 63);
+  EXPECT_EQ(s->Keymap->Name, "12edo-trad");  // the keymap stays
+  EXPECT_EQ(statusQueue().tryPop(), "Imported exports/tune.smf: 1 note(s) on 1 track(s).");
+  EXPECT_TRUE(ss.songFile.unsaved(*s));
+  EXPECT_EQ(ss.saveFilename, "tune.orel");
+  EXPECT_EQ(ed.history.index(), -1);
 }
 
 TEST_F(FileCommands, NewAsksFirst) {

@@ -92,7 +92,7 @@ def test(args, display):
         assert [(e.get("ByteData1"), e.get("ByteData2")) for e in programs] == [(48, 8)], events
         assert len(notes) == 1 and abs(notes[0]["FloatData"] - (60 + 12 * math.log2(1200 / 1199))) < 1e-9, events
 
-        # The File menu's six items: its panel reaches one margin below the last; just below it
+        # The File menu's seven items: its panel reaches one margin below the last; just below it
         # nothing runs (it used to quit).
         w, h, rgb = harness.screenshot_rgb(display, win)
         bar_height = next(y for y in range(h) if rgb[(y * w + w - 2) * 3] != 0xE0)
@@ -102,7 +102,7 @@ def test(args, display):
         w, h, rgb = harness.screenshot_rgb(display, win)
         bottom = menu_panel_bottom(rgb, w, bar_height)
         cell_height, margin = bar_height - 12, 6
-        assert bottom == bar_height + margin + 6 * (cell_height + margin), f"panel ends at {bottom}"
+        assert bottom == bar_height + margin + 7 * (cell_height + margin), f"panel ends at {bottom}"
         display.xdotool("mousemove", "--window", str(win), "10", str(bottom + 2))
         display.xdotool("click", "1")
         time.sleep(0.8)

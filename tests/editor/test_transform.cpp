@@ -1,6 +1,9 @@
 #include <cmath>
 
 #include "editor/test_editing_fixture.h"
+#include "formats/csv.h"
+#include "tuning/keymap.h"
+#include "tuning/keymap_generators.h"
 
 namespace orel {
 namespace {
@@ -200,6 +203,62 @@ TEST_F(transformTest, TheReferencePitchStaysInRangeAndIsCapturedFromNotes) {
   select(0, 240, 0, 240);
   ed.captureRefPitch();
   EXPECT_EQ(ed.refPitch, 61.5);
+}
+
+}  // namespace
+}  // namespace orel
+
+namespace orel {
+namespace {
+
+class snapTest : public testing::editorTest {};
+
+// The nearest pitch of the MIDI map at the root, nearest in cents with ties going up,
+// each note named by the keymap; one undo step puts them back.
+TEST_F(snapTest, NotesMoveOntoTheKeymapsPitchesInOneUndoStep) {
+  s->Keymap = genEqualDivisionKeymap(19, 12);
+  s->Keymap->setMidiPattern();
+  ed.refPitch = 60;
+  double step = 12.0 / 19;
+  put(0, ev(0, noteOnEvent, 61, 100));      // 1\12 lies nearer 2\19 (1.263) than 1\19 (0.632)
+  put(0, ev(240, noteOnEvent, 64, 100));    // 4\12 -> 6\19 (3.789)
+  put(0, ev(480, pitchBendEvent, 61));      // bends stay
+  put(1, ev(0, noteOnEvent, 60 + step / 2, 90));  // halfway: up
+  std::string before = dump();
+  select(0, 0, 1, 960);
+  ASSERT_TRUE(ed.snapSelectionToKeymap().ok());
+  EXPECT_NEAR(at(0, 0)[0].FloatData, 60 + 2 * step, 1e-9);
+  EXPECT_NEAR(at(0, 240)[0].FloatData, 60 + 6 * step, 1e-9);
+  EXPECT_EQ(at(0, 480)[0].FloatData, 61);
+  EXPECT_NEAR(at(1, 0)[0].FloatData, 60 + step, 1e-9);
+  EXPECT_EQ(ed.history.length(), 1);
+  ASSERT_TRUE(ed.undo().ok());
+  EXPECT_EQ(dump(), before);
+
+  // Just intonation: 4\12 becomes the 5/4 of centaur, named by it.
+  auto [centaur, err] = newKeymap("centaur.csv");
+  ASSERT_TRUE(err.ok()) << err.text;
+  s->Keymap = centaur;
+  ASSERT_TRUE(ed.snapSelectionToKeymap().ok());
+  EXPECT_NEAR(at(0, 240)[0].FloatData, 60 + 12 * std::log2(5.0 / 4), 1e-9);
+  EXPECT_EQ(at(0, 240)[0].uiString.substr(0, 2), "E-");
+}
+
+TEST_F(snapTest, AKeymapWithoutMappedKeysIsRefused) {
+  put(0, ev(0, noteOnEvent, 61, 100));
+  std::string before = dump();
+  select(0, 0, 0, 0);
+  s->Keymap = newEmptyKeymap("bare");
+  EXPECT_EQ(ed.snapSelectionToKeymap().text, "keymap \"bare\" maps no MIDI key: there is no pitch to snap to");
+  auto unmapped = newEmptyKeymap("holes");
+  std::string rows;
+  for (int k = 60; k <= 72; k++) rows += "m" + std::to_string(k) + ", , x\n";
+  unmapped->applyRecords(*parseCSV(rows));
+  unmapped->setMidiPattern();
+  s->Keymap = unmapped;
+  EXPECT_EQ(ed.snapSelectionToKeymap().text, "keymap \"holes\" maps no MIDI key: there is no pitch to snap to");
+  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(ed.history.length(), 0);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(Csv, BuiltinFilesUseTheirLineFormat) {
   }
   auto shortcuts = readCSV("config/shortcuts.csv", true);
   ASSERT_TRUE(shortcuts.ok());
-  ASSERT_EQ(shortcuts->size(), 75u);
+  ASSERT_EQ(shortcuts->size(), 77u);
   EXPECT_EQ((*shortcuts)[0], (csvRecord{"Ctrl+N", "File", "New"}));
   EXPECT_EQ((*shortcuts)[9], (csvRecord{"Up", "Select", "Previous division"}));
   EXPECT_EQ((*shortcuts)[17], (csvRecord{"Shift+Tab", "Select", "Previous track"}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "integration/jack_support.h"
 #include "playback/export.h"
 #include "song/song_file.h"
+#include "support/smf_builder.h"
 #include "support/test_support.h"
 
 namespace orel {
@@ -108,9 +110,10 @@ TEST_F(exportFiles, ToolExportWritesOneFilePerOutputAndPrintsTheirNames) {
   auto r = runCommand(tool + " export '" + song + "' '" + dir + "/out.mid' --bend 2");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(lines(r.out), (std::vector<std::string>{dir + "/out_0.mid", dir + "/out_2.mid"}));
+  // Each file carries the tempo map of the whole song.
   auto zero = midoRead(dir + "/out_0.mid");
   EXPECT_EQ(zero, (std::vector<std::string>{header, "0 pitchwheel channel=0 pitch=-2048",
-                                            "0 note_on channel=0 note=61 velocity=100",
+                                            "0 note_on channel=0 note=61 velocity=100", "480 set_tempo tempo=666667",
                                             "960 note_on channel=0 note=61 velocity=0", "960 end_of_track"}));
   auto two = midoRead(dir + "/out_2.mid");
   EXPECT_EQ(two, (std::vector<std::string>{header, "0 note_on channel=0 note=64 velocity=80",
@@ -253,6 +256,38 @@ TEST(ToolJack, PlayFailsWithTheReasonWhenNoPortCouldBeOpened) {
     EXPECT_NE(r.err.find("orelune-tool: nothing was played: "), std::string::npos) << c.how << ": " << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.how << ": " << r.err;
   }
+  fs::remove_all(dir);
+}
+
+// orelune-tool import: the default bend range given, a snap to a just keymap, and a
+// bad file named in the message with nothing written.
+TEST(ToolImport, WritesTheSongWithTheBendRangeAndTheSnapAndRefusesABadFile) {
+  std::string dir = orel::testing::makeTempDir();
+  orel::testing::smfTrack t;
+  t.at(0, {0xE0, 0, 0x50}).at(0, {0x90, 60, 100}).at(960, {0x80, 60, 0});  // a quarter of the range up
+  {
+    std::ofstream(dir + "/in.mid", std::ios::binary) << orel::testing::smfBytes({t});
+    std::ofstream(dir + "/bad.mid", std::ios::binary) << "not MIDI";
+  }
+  auto pitchOf = [](const std::string& path) {
+    auto s = newSong();
+    if (readSongFile(*s, path).failed()) return -1.0;
+    for (const auto& tr : s->Tracks)
+      for (const auto& e : tr->Events)
+        if (e.Type == noteOnEvent) return e.FloatData;
+    return -2.0;
+  };
+  auto r = orel::testing::runTool("import '" + dir + "/in.mid' '" + dir + "/a.orel' --bend 12");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Imported " + dir + "/in.mid: 1 note(s) on 1 track(s).\n");
+  EXPECT_DOUBLE_EQ(pitchOf(dir + "/a.orel"), 63.0);
+  r = orel::testing::runTool("import '" + dir + "/in.mid' '" + dir + "/b.orel' --bend 12 --snap centaur.csv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NEAR(pitchOf(dir + "/b.orel"), 60 + 12 * std::log2(7.0 / 6), 1e-9);  // 7/6 lies nearer than 5/4
+  r = orel::testing::runTool("import '" + dir + "/bad.mid' '" + dir + "/c.orel'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(dir + "/bad.mid: not a MIDI file"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir + "/c.orel"));
   fs::remove_all(dir);
 }
 

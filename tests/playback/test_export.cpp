@@ -69,12 +69,12 @@ TEST_F(exportTest, OneFileAtThePathWithoutOutputEvents) {
   EXPECT_EQ(hex(f.events[95].bytes), "BF 64 7F");
 }
 
-TEST_F(exportTest, OneFilePerUsedOutputAndTempoOnlyInItsOwn) {
+TEST_F(exportTest, OneFilePerUsedOutputEachWithTheWholeTempoMap) {
   s->Tracks[1]->Channel = 1;
   s->Tracks[2]->Channel = 2;
   add(*s, 1, ev(0, midiOutputEvent, 0, 1));
   add(*s, 2, ev(0, midiOutputEvent, 0, 3));
-  add(*s, 1, ev(480, tempoChangeEvent, 90.0));  // on output 1
+  add(*s, 1, ev(480, tempoChangeEvent, 90.0));  // on output 1, and song-wide
   add(*s, 0, note(0, 60));
   add(*s, 1, note(0, 64));
   add(*s, 2, note(960, 67));  // the last event is a note-on: its note-off ends the file
@@ -85,11 +85,12 @@ TEST_F(exportTest, OneFilePerUsedOutputAndTempoOnlyInItsOwn) {
   EXPECT_EQ(files(), (std::vector<std::string>{"song_0.mid", "song_1.mid", "song_3.mid"}));
   EXPECT_EQ(written.size(), 3u);
   EXPECT_EQ(eventsOf(dir + "/song_0.mid"),
-            (std::vector<std::string>{"0: 90 3C 64", "960: FF 03 4C 65 61 64", "960: 90 3C 00", "960: FF 2F"}));
+            (std::vector<std::string>{"0: 90 3C 64", "480: FF 51 0A 2C 2B", "960: FF 03 4C 65 61 64", "960: 90 3C 00",
+                                      "960: FF 2F"}));
   EXPECT_EQ(eventsOf(dir + "/song_1.mid"),
             (std::vector<std::string>{"0: 90 40 64", "480: FF 51 0A 2C 2B", "960: 90 40 00", "960: FF 2F"}));
   EXPECT_EQ(eventsOf(dir + "/song_3.mid"),
-            (std::vector<std::string>{"960: 90 43 64", "960: 90 43 00", "960: FF 2F"}));
+            (std::vector<std::string>{"480: FF 51 0A 2C 2B", "960: 90 43 64", "960: 90 43 00", "960: FF 2F"}));
 }
 
 TEST_F(exportTest, RatioTempoIsReckonedFromTheStartingTempo) {
