@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev librtmidi
           libbenchmark-dev libfluidsynth-dev fluid-soundfont-gm libsndfile1-dev nodejs npm)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xauth xdotool jackd2 python3-mido clang libclang-rt-dev
-             libgl1-mesa-dri x11-utils imagemagick timgm6mb-soundfont
+             libgl1-mesa-dri x11-utils imagemagick timgm6mb-soundfont fluidsynth
              desktop-file-utils shared-mime-info dpkg-dev debhelper lintian)
 fi
 

@@ -161,6 +161,16 @@ std::vector<tuningMethod> settings::midiOutTunings(size_t entries) const {
   return out;
 }
 
+std::vector<tuningMethod> settings::outputTunings() const {
+  auto numbers = parsedMidiOutPortNumbers();
+  if (numbers.failed()) return {};
+  auto words = midiOutTunings(numbers->size());
+  std::vector<tuningMethod> out;
+  for (size_t i = 0; i < numbers->size(); i++)
+    if ((*numbers)[i].synth || (*numbers)[i].port >= 0) out.push_back(words[i]);
+  return out;
+}
+
 result<std::vector<midiOutChoice>> settings::parsedMidiOutPortNumbers() const {
   std::vector<midiOutChoice> ports;
   for (const auto& piece : splitAll(MidiOutPortNumber, ' ')) {

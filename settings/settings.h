@@ -58,6 +58,10 @@ struct settings {
   // The method of each MidiOutPortNumber entry in order (skipped entries included);
   // entries without a word, and words that name no method, get bend.
   std::vector<tuningMethod> midiOutTunings(size_t entries) const;
+  // The method of each output by output index, for exports and renders made without
+  // opening ports: the outputs are the entries of MidiOutPortNumber that name a port
+  // (not -1) or the synthesizer, in order. Empty when MidiOutPortNumber does not parse.
+  std::vector<tuningMethod> outputTunings() const;
   // The SoundFont file: SoundFont as written when absolute, else in the data tree's assets.
   std::string soundFontPath() const;
 

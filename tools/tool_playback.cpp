@@ -18,18 +18,6 @@ namespace {
 
 void warn(const std::string& w) { std::cerr << w << "\n"; }
 
-// Without ports, the outputs are taken to be the entries of MidiOutPortNumber that
-// name a port (not -1) or the synthesizer, in order, each with its MidiOutTuning word.
-std::vector<tuningMethod> outputTunings(const settings& cfg) {
-  auto numbers = cfg.parsedMidiOutPortNumbers();
-  if (numbers.failed()) return {};
-  auto words = cfg.midiOutTunings(numbers->size());
-  std::vector<tuningMethod> out;
-  for (size_t i = 0; i < numbers->size(); i++)
-    if ((*numbers)[i].synth || (*numbers)[i].port >= 0) out.push_back(words[i]);
-  return out;
-}
-
 // Splits positional arguments from "--name value" options; false on a bad option.
 bool splitArgs(const args& a, const std::vector<std::string>& names, std::vector<std::string>& positional,
                std::vector<std::pair<std::string, std::string>>& options) {
@@ -51,7 +39,7 @@ int runExport(const args& a) {
   std::vector<std::pair<std::string, std::string>> opts;
   if (!splitArgs(a, {"--bend", "--tuning"}, pos, opts) || pos.size() != 2) return fail(usage);
   settings cfg = loadSettings(warn);
-  playerOptions options{.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = outputTunings(cfg)};
+  playerOptions options{.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = cfg.outputTunings()};
   for (const auto& [name, value] : opts) {
     if (name == "--tuning") {
       // Methods by output index, as MidiOutTuning words.

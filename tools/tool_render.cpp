@@ -50,7 +50,9 @@ int runRender(const args& a) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const std::string& out = pos[1];
   if (terminal) progress.onPercent = [&out](int p) { std::fprintf(stderr, "\rRendering %s: %d%%", out.c_str(), p); };
-  error e = renderSong(*s, pos[1], options, {.pitchBendSemitones = cfg.PitchBendSemitones}, &progress);
+  // Each output is tuned as MidiOutTuning says, as the export and the window's render tune it.
+  playerOptions play{.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = cfg.outputTunings()};
+  error e = renderSong(*s, pos[1], options, play, &progress);
   if (terminal) std::fprintf(stderr, "\n");
   if (progress.written) std::cout << out << "\n";
   std::cout.flush();

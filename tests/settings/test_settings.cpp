@@ -111,6 +111,20 @@ TEST(Settings, MidiOutTuningWords) {
   EXPECT_EQ(s.midiOutTunings(2), (std::vector<t>{t::bend, t::bend}));
 }
 
+// Without ports, output indices count the entries that open something: a -1 entry
+// keeps its word but is no output.
+TEST(Settings, OutputTuningsSkipEntriesThatOpenNothing) {
+  using t = tuningMethod;
+  settings s;
+  s.MidiOutTuning = "mts bend mts";
+  s.MidiOutPortNumber = "synth";
+  EXPECT_EQ(s.outputTunings(), std::vector<t>{t::mts});
+  s.MidiOutPortNumber = "-1 synth 3";
+  EXPECT_EQ(s.outputTunings(), (std::vector<t>{t::bend, t::mts}));
+  s.MidiOutPortNumber = "0 x";
+  EXPECT_EQ(s.outputTunings(), std::vector<t>{});
+}
+
 // The metronome and recording: defaults, and values that cannot work refused with their range.
 TEST(Settings, MetronomeAndRecording) {
   settings s = builtinSettings();
