@@ -1,5 +1,6 @@
 #include "app/audio_export.h"
 
+#include "platform/processors.h"
 #include "platform/status.h"
 #include "playback/export.h"
 #include "song/song.h"
@@ -18,6 +19,8 @@ void backgroundRender::start(std::unique_ptr<song> copy, const std::string& path
   progress_ = std::make_unique<renderProgress>();
   progress_->onPercent = [this](int) { redraw_ = true; };
   thread_ = std::thread([this, path, synth, play] {
+    // The render takes every processor; playing and drawing go first (its threads inherit this).
+    lowerThisThreadPriority();
     result_ = renderSong(*song_, path, synth, play, progress_.get());
     done_ = true;
     redraw_ = true;

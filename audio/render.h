@@ -2,6 +2,7 @@
 // Rendering a song to an audio file: the export player's messages for every output
 // of the song, each output on a synthesizer of its own, placed at the sample of their
 // tick through the song-wide tempo map and mixed into one 24-bit WAV or FLAC file.
+// The synthesizers render on threads of their own, ahead of the file.
 
 #include <atomic>
 #include <cstdint>
@@ -18,6 +19,8 @@ namespace orel {
 // Songs that play longer are refused before anything is rendered (a 6-hour render
 // is a 4 GB WAV file at 48 kHz).
 constexpr int64_t maxRenderSeconds = 6 * 3600;
+// The most threads a render takes (FluidSynth's limit for one synthesizer).
+constexpr int maxRenderThreads = 256;
 // How long the sound may ring on after the last event.
 constexpr int64_t maxTailSeconds = 10;
 
@@ -39,7 +42,9 @@ extern const char* const renderCancelled;
 // the target only once complete. A polyphony error is returned after the file is
 // written. The caller must not hold the song's mutex, and nothing may change the song
 // meanwhile (render a copy of a song being edited).
+// The synthesizers render on `threads` threads (0: one per processor the process may
+// use) while the calling thread mixes and writes; the file is the same for any number.
 error renderSong(song& s, const std::string& path, const synthOptions& options, const playerOptions& play = {},
-                 renderProgress* progress = nullptr);
+                 renderProgress* progress = nullptr, int threads = 0);
 
 }  // namespace orel

@@ -35,6 +35,8 @@ void installLogHandler() {
 constexpr float quietLevel = 0x1p-24f;
 // Longer than the chorus's delay line, so a quiet run means the effects have died out.
 constexpr double quietSeconds = 0.1;
+// FluidSynth's range of synth.cpu-cores.
+constexpr int maxThreads = 256;
 
 }  // namespace
 
@@ -57,6 +59,7 @@ result<std::unique_ptr<synth>> synth::open(const synthOptions& o) {
   fluid_settings_setnum(s->settings_, "synth.gain", std::clamp(o.gain, 0.0, 10.0));
   fluid_settings_setint(s->settings_, "synth.reverb.active", o.effects ? 1 : 0);
   fluid_settings_setint(s->settings_, "synth.chorus.active", o.effects ? 1 : 0);
+  fluid_settings_setint(s->settings_, "synth.cpu-cores", std::clamp(o.threads, 1, maxThreads));
   s->fluid_ = new_fluid_synth(s->settings_);
   if (!s->fluid_) return error("SoundFont " + path + ": the synthesizer could not start.");
 

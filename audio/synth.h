@@ -19,6 +19,9 @@ struct synthOptions {
   double gain = 0.5;          // master gain (setting SynthGain)
   double sampleRate = 48000;
   bool effects = true;        // reverb and chorus (off for pitch measurements in tests)
+  // Threads FluidSynth renders the voices on (its synth.cpu-cores); the calling thread
+  // is one of them. 1 for the live synthesizer, whose callback must not wait on others.
+  int threads = 1;
 };
 
 // One FluidSynth instance, used by one thread only (its thread-safe API is switched off).

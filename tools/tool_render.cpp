@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "audio/render.h"
 #include "audio/sound_file.h"
+#include "platform/format.h"
 #include "platform/numbers.h"
 #include "playback/export.h"
 #include "song/song_file.h"
@@ -17,9 +18,10 @@ namespace orel::tool {
 namespace {
 
 int runRender(const args& a) {
-  const char* usage = "usage: orelune-tool render SONG OUT.wav|OUT.flac [--soundfont F] [--rate 48000]";
+  const char* usage = "usage: orelune-tool render SONG OUT.wav|OUT.flac [--soundfont F] [--rate 48000] [--threads N]";
   std::vector<std::string> pos;
   synthOptions options;
+  int threads = 0;  // one per processor
   options.soundFontPath = "/usr/share/sounds/sf2/default-GM.sf2";
   for (size_t i = 0; i < a.size(); i++) {
     if (a[i].rfind("--", 0) != 0) {
@@ -35,6 +37,10 @@ int runRender(const args& a) {
       auto n = parseInt(value, 8000, 96000);
       if (!n.ok()) return fail("--rate needs a sample rate from 8000 to 96000 Hz, not " + value);
       options.sampleRate = static_cast<double>(n.value);
+    } else if (a[i - 1] == "--threads") {
+      auto n = parseInt(value, 1, maxRenderThreads);
+      if (!n.ok()) return fail(strprintf("--threads needs a number from 1 to %d, not %s", maxRenderThreads, value.c_str()));
+      threads = static_cast<int>(n.value);
     } else {
       return fail(usage);
     }
@@ -52,7 +58,7 @@ int runRender(const args& a) {
   if (terminal) progress.onPercent = [&out](int p) { std::fprintf(stderr, "\rRendering %s: %d%%", out.c_str(), p); };
   // Each output is tuned as MidiOutTuning says, as the export and the window's render tune it.
   playerOptions play{.pitchBendSemitones = cfg.PitchBendSemitones, .tunings = cfg.outputTunings()};
-  error e = renderSong(*s, pos[1], options, play, &progress);
+  error e = renderSong(*s, pos[1], options, play, &progress, threads);
   if (terminal) std::fprintf(stderr, "\n");
   if (progress.written) std::cout << out << "\n";
   std::cout.flush();
@@ -60,9 +66,14 @@ int runRender(const args& a) {
   return 0;
 }
 
-const registration renderReg({"render", "SONG OUT.wav|OUT.flac [--soundfont F] [--rate 48000]",
+const registration renderReg({"render", "SONG OUT.wav|OUT.flac [--soundfont F] [--rate 48000] [--threads N]",
                               "render a song to a 24-bit WAV or FLAC file with the built-in synthesizer",
-                              runRender, silentTracksHelp});
+                              runRender,
+                              "Each output is tuned as MidiOutTuning says for it, as export tunes it; the "
+                              "SoundFont is the given one, else /usr/share/sounds/sf2/default-GM.sf2."
+                              "\n\n--threads N renders on N threads, by default one per processor the "
+                              "program may run on (taskset limits them). The file is the same for any number."
+                              "\n\n" + std::string(silentTracksHelp)});
 
 }  // namespace
 }  // namespace orel::tool

@@ -119,5 +119,35 @@ TEST(Synth, SysexReachesTheSynthesizer) {
   EXPECT_NEAR(1200 * std::log2(tuned / plain), 50, 2) << plain << " -> " << tuned;
 }
 
+// A render's synthesizer renders its voices on several threads: not a sample of the
+// sound may change, with reverb and chorus, programs, drums and a GM reset.
+TEST(Synth, VoicesRenderedOnThreadsSoundTheSame) {
+  auto play = [](int threads) {
+    auto opened = synth::open({smallFont, 0.5, rate, true, threads});
+    if (!opened.ok()) {
+      ADD_FAILURE() << opened.err().text;
+      return std::vector<float>{};
+    }
+    synth& s = **opened;
+    std::vector<float> out;
+    auto hear = [&](double seconds) {
+      auto part = renderSeconds(s, seconds);
+      out.insert(out.end(), part.begin(), part.end());
+    };
+    const std::vector<std::vector<uint8_t>> steps = {
+        {0xC0, 48},      {0x90, 60, 100}, {0xC1, 73},      {0x91, 67, 90}, {0x92, 64, 80}, {0x99, 38, 120},
+        {0xE0, 0, 70},   {0x90, 72, 100}, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {0x90, 55, 100}, {0x80, 55, 0}};
+    for (const auto& m : steps) {
+      send(s, m);
+      hear(0.15);
+    }
+    hear(1);
+    return out;
+  };
+  auto expected = play(1);
+  ASSERT_GT(peak(expected), 0.01);
+  EXPECT_TRUE(play(3) == expected);
+}
+
 }  // namespace
 }  // namespace orel
