@@ -25,6 +25,8 @@
 #include "app/frames.h"
 #include "app/loop_wait.h"
 #include "app/session_state.h"
+#include "app/song_loader.h"
+#include "app/type_ahead.h"
 #include "app/midi_ports.h"
 #include "app/picture_events.h"
 #include "app/play_commands.h"
@@ -106,16 +108,14 @@ int waitMilliseconds(std::optional<std::chrono::steady_clock::time_point> until)
 
 // Opens the song named on the command line as Open does, so that the outputs
 // and the insert commands' name lists follow the song's MIDI mode.
-void loadCommandLineSong(const std::string& path, song& s, patternEditor& ed, player& p, dialog& dlg,
-                         sessionState& session) {
-  if (auto err = loadSongFile(path, s, ed, p); err.failed()) {
-    dlg.message(err.text);
-    return;
-  }
-  session.songFile.opened(s, path);
-  statusf("Loaded %s.", path.c_str());
-  session.saveFilename = baseName(path);
-  session.exportFilename = replaceSuffix(session.saveFilename, ".orel", ".mid");
+void loadCommandLineSong(const std::string& path, song& s, songLoader& loader, dialog& dlg, sessionState& session) {
+  auto loaded = [&s, &session, path] {
+    session.songFile.opened(s, path);
+    statusf("Loaded %s.", path.c_str());
+    session.saveFilename = baseName(path);
+    session.exportFilename = replaceSuffix(session.saveFilename, ".orel", ".mid");
+  };
+  if (auto err = loader.start(path, "", loaded); err.failed()) dlg.message(err.text);
 }
 
 }  // namespace
@@ -243,6 +243,10 @@ int runApp(int argc, char** argv) {
   backgroundRender render(redraw);
   cleanups.push([&render] { render.stop(); });
 
+  // Songs are read on a thread of their own; given up before the player stops.
+  songLoader loader(sng, editor, pl, redraw);
+  cleanups.push([&loader] { loader.cancel(); });
+
   // 18-19. Menus with their shortcuts; the status bar.
   sessionState session;
   // Export audio renders with the SoundFont the synthesizer outputs play now.
@@ -251,7 +255,7 @@ int runApp(int argc, char** argv) {
                         .gain = ports->synthGain};
   };
   commandTargets targets{dlg,        sng,       editor,      session, &pl, ports->driver.get(), &songEntry,
-                         &percEntry, ports.get(), &render, renderSynth, &rec};
+                         &percEntry, ports.get(), &render, renderSynth, &rec, &loader};
   menuBar bar;
   bar.theme = look;
   bar.menus = buildCommandTable(targets);
@@ -269,6 +273,7 @@ int runApp(int argc, char** argv) {
           [&pl] { return std::string(pl.looping ? "Loop" : ""); },
           [&rec] { return std::string(rec.on ? "Rec" : ""); },
           [&render] { return render.statusText(); },
+          [&loader] { return loader.statusText(); },
       },
       cfg.MessageDuration);
   status.theme = look;
@@ -282,7 +287,7 @@ int runApp(int argc, char** argv) {
 
   // 20. The song named on the command line.
   session.songFile.opened(sng, "");
-  if (cl.songPath) loadCommandLineSong(*cl.songPath, sng, editor, pl, dlg, session);
+  if (cl.songPath) loadCommandLineSong(*cl.songPath, sng, loader, dlg, session);
   std::string shownTitle;
 
   // 21. The main loop: it waits for events, but no longer than until the next
@@ -300,6 +305,49 @@ int runApp(int argc, char** argv) {
   std::optional<frameKeeper> frames(std::in_place, window, renderer);
   cleanups.push([&frames] { frames.reset(); });
   loopWait waiter(window);
+  // While a song loads, input waits for it (unless the dialog, above the song, takes it).
+  typeAhead held;
+  bool quitAsked = false;  // the quit question asked during a load is shown
+  auto holdInput = [&] { return loader.busy() && !dlg.shown; };
+  auto handleInput = [&](const SDL_Event& e) {
+    // Judged before the event is handled, by the dialog and menus it meets; on
+    // this thread: no wake-up needed.
+    if (eventChangesPicture(e, dlg.shown, bar.shown())) redraw.asked = true;
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        if (!dlg.shown) {
+          bar.mouseMotion(e);
+          editor.mouseMotion(e);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (!dlg.shown) {
+          if (!bar.shown()) editor.mouseButton(e);
+          bar.mouseButton(e);
+        } else if (e.button.state == SDL_PRESSED) {
+          dlg.shown = false;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (dlg.shown) {
+          dlg.keyboardEvent(e);
+        } else if (!bar.keyboardEvent(e)) {
+          songEntry.keyboardEvent(e, editor, session.keyjazz);
+          percEntry.keyboardEvent(e, editor, session.keyjazz);
+        }
+        break;
+      case SDL_TEXTINPUT:
+        if (dlg.shown) dlg.textInput(e);
+        break;
+      case SDL_MOUSEWHEEL:
+        if (!dlg.shown) editor.mouseWheel(e);
+        break;
+      default:
+        break;
+    }
+  };
   while (session.running) {
     std::optional<loopClock::time_point> until = status.expiry();
     if (auto due = schedule.nextDue(sng.changes.load(), session.songFile.unsaved(sng)))
@@ -308,55 +356,35 @@ int runApp(int argc, char** argv) {
     SDL_Event e;
     for (bool got = waiter.next(e, waitMilliseconds(until)); got; got = SDL_PollEvent(&e) != 0) {
       if (e.type == SDL_USEREVENT) continue;  // only a wake-up
-      // Judged before the event is handled, by the dialog and menus it meets; on
-      // this thread: no wake-up needed.
-      if (eventChangesPicture(e, dlg.shown, bar.shown())) redraw.asked = true;
-      switch (e.type) {
-        case SDL_MOUSEMOTION:
-          if (!dlg.shown) {
-            bar.mouseMotion(e);
-            editor.mouseMotion(e);
-          }
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-          if (!dlg.shown) {
-            if (!bar.shown()) editor.mouseButton(e);
-            bar.mouseButton(e);
-          } else if (e.button.state == SDL_PRESSED) {
-            dlg.shown = false;
-          }
-          break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-          if (dlg.shown) {
-            dlg.keyboardEvent(e);
-          } else if (!bar.keyboardEvent(e)) {
-            songEntry.keyboardEvent(e, editor, session.keyjazz);
-            percEntry.keyboardEvent(e, editor, session.keyjazz);
-          }
-          break;
-        case SDL_TEXTINPUT:
-          if (dlg.shown) dlg.textInput(e);
-          break;
-        case SDL_MOUSEWHEEL:
-          if (!dlg.shown) editor.mouseWheel(e);
-          break;
-        case SDL_QUIT:
-          // Closing the window asks before unsaved changes are lost; a SIGTERM does not.
-          if (termination->requested()) session.running = false;
-          else askBeforeDiscarding(dlg, session.songFile, sng, [&session] { session.running = false; });
-          break;
-        default:
-          break;
+      if (e.type == SDL_QUIT) {
+        // Closing the window asks before unsaved changes are lost; a SIGTERM does not.
+        // During a load the question is about the song on screen, which is still in.
+        if (termination->requested()) session.running = false;
+        else askBeforeDiscarding(dlg, session.songFile, sng, [&session] { session.running = false; });
+        quitAsked = dlg.shown;
+        redraw.asked = true;
+        if (!session.running) break;
+        continue;
       }
+      if (holdInput() && typeAhead::holds(e)) held.hold(e);
+      else handleInput(e);
       if (!session.running) break;
     }
 
     drainMidiInput(ports->inputQueue,
                    {[&dlg] { return dlg.shown.load(); }, [&dlg](const midiBytes& m) { dlg.midiEvent(m); },
-                    [&](const timedMidiBytes& m) { songEntry.midiEvent(m.bytes, editor, session.keyjazz, m.at); },
+                    [&](const timedMidiBytes& m) {
+                      if (holdInput()) held.hold(m);
+                      else songEntry.midiEvent(m.bytes, editor, session.keyjazz, m.at);
+                    },
                     [&redraw] { redraw.asked = true; }});
+
+    // A load that ended is swapped in (not while the quit question waits for its
+    // answer), then what was typed meanwhile is handled, up to a load it starts.
+    if (!dlg.shown) quitAsked = false;
+    if (!quitAsked && loader.poll(dlg)) frameOwed = wholeOwed = true;
+    held.release([&] { return session.running && !holdInput(); }, handleInput,
+                 [&](const timedMidiBytes& m) { songEntry.midiEvent(m.bytes, editor, session.keyjazz, m.at); });
 
     render.poll(dlg);
 

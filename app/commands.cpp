@@ -48,7 +48,7 @@ std::vector<menu> buildCommandTable(commandTargets& t) {
   std::vector<menu> menus;
   menus.push_back(makeMenu("File", {
       {"New", false, [&t, pl] { if (pl) dialogNew(t.dlg, t.state, t.sng, t.editor, *pl); }},
-      {"Open...", false, [&t, pl] { if (pl) dialogOpen(t.dlg, t.state, t.sng, t.editor, *pl); }},
+      {"Open...", false, [&t] { if (t.loader) dialogOpen(t.dlg, t.state, t.sng, *t.loader); }},
       {"Save as...", false, [&t] { dialogSaveAs(t.dlg, t.state, t.sng); }},
       {"Export MIDI...", false, [&t, pl] { if (pl) dialogExportMidi(t.dlg, t.state, t.sng, *pl); }},
       {"Import MIDI...", false, [&t, pl] { if (pl) dialogImportMidi(t.dlg, t.state, t.sng, t.editor, *pl); }},

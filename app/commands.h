@@ -23,6 +23,7 @@ struct sessionState;
 class midiDriver;
 struct midiPorts;
 class backgroundRender;
+class songLoader;
 
 // The long-lived objects the actions work on; owned by the entry routine.
 struct commandTargets {
@@ -38,6 +39,7 @@ struct commandTargets {
   backgroundRender* render = nullptr;  // absent only in tests
   std::function<synthOptions()> renderSynth;  // the SoundFont and gain in use now
   recorder* rec = nullptr;  // record mode and where recorded notes go; absent only in tests
+  songLoader* loader = nullptr;  // absent only in tests
 };
 
 std::vector<menu> buildCommandTable(commandTargets& t);

@@ -6,6 +6,7 @@
 
 #include "app/audio_export.h"
 #include "app/session_state.h"
+#include "app/song_loader.h"
 #include "audio/sound_file.h"
 #include "editor/patedit.h"
 #include "platform/files.h"
@@ -50,18 +51,6 @@ bool hasSuffix(const std::string& name) {
 
 }  // namespace
 
-error loadSongFile(const std::string& path, song& s, patternEditor& ed, player& p, const std::string& shownName) {
-  auto file = openSongFile(path, shownName);
-  if (file.failed()) return file.err();
-  p.stop();
-  p.signal.send({.typ = signalResetVirtual});
-  if (auto err = readSongFile(s, *file, shownName); err.failed()) return err;
-  ed.reset();
-  p.signal.send({.typ = signalSystemOn});
-  p.signal.send({.typ = signalBendRPN});
-  return {};
-}
-
 void dialogNew(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p) {
   // With unsaved changes the question that matters is whether to lose them.
   bool unsaved = ss.songFile.unsaved(s);
@@ -80,15 +69,17 @@ void dialogNew(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& 
   });
 }
 
-void dialogOpen(dialog& d, sessionState& ss, song& s, patternEditor& ed, player& p) {
-  askBeforeDiscarding(d, ss.songFile, s, [&d, &ss, &s, &ed, &p] {
-    d.getPath("Load song:", "saves", ".orel", true, [&d, &ss, &s, &ed, &p](const std::string& answer) {
+void dialogOpen(dialog& d, sessionState& ss, song& s, songLoader& loader) {
+  askBeforeDiscarding(d, ss.songFile, s, [&d, &ss, &s, &loader] {
+    d.getPath("Load song:", "saves", ".orel", true, [&d, &ss, &s, &loader](const std::string& answer) {
       std::string name = addSuffixIfMissing(answer, ".orel");
       std::string path = joinTreePath({"saves", name});
-      if (auto err = loadSongFile(path, s, ed, p, joinPath({"saves", name})); err.failed()) return d.message(err.text);
-      ss.songFile.opened(s, path);
-      ss.saveFilename = name;
-      ss.exportFilename = replaceSuffix(name, ".orel", ".mid");
+      auto loaded = [&ss, &s, path, name] {
+        ss.songFile.opened(s, path);
+        ss.saveFilename = name;
+        ss.exportFilename = replaceSuffix(name, ".orel", ".mid");
+      };
+      if (auto err = loader.start(path, joinPath({"saves", name}), loaded); err.failed()) d.message(err.text);
     });
   });
 }

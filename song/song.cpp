@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "tuning/keymap.h"
 
@@ -143,10 +144,10 @@ std::unique_ptr<song> song::copy() const {
 }
 
 void song::replaceContents(song&& other) {
-  Title = std::move(other.Title);
-  Tracks = std::move(other.Tracks);
-  Keymap = std::move(other.Keymap);
-  MidiMode.store(other.MidiMode.load());
+  std::swap(Title, other.Title);
+  std::swap(Tracks, other.Tracks);
+  std::swap(Keymap, other.Keymap);
+  MidiMode.store(other.MidiMode.exchange(MidiMode.load()));
   indexTracks();
   markChanged();
 }

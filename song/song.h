@@ -166,6 +166,8 @@ struct song {
   // A song of its own with these contents and nothing sounding (the caller holds mu).
   std::unique_ptr<song> copy() const;
   // Moves the contents of another song into this one; the object itself stays.
+  // The other gets the old contents, so that a caller holding mu can free them
+  // after releasing it.
   void replaceContents(song&& other);
   // Sets every track's index to its position and every event's track to its track.
   void renumberTracks();

@@ -1,5 +1,6 @@
 #include "song/song_file.h"
 
+#include <functional>
 #include <mutex>
 #include <new>
 
@@ -32,10 +33,9 @@ error song::write(std::string& sink) {
   }
 }
 
-songReadFailure readSong(song& s, const byteSource& source, const songLimits& limits) {
+songReadFailure decodeSong(song& decoded, const byteSource& source, const songLimits& limits) {
   zlibReader zlib(source);
   byteSource content = [&zlib](char* buf, size_t n) { return zlib.read(buf, n); };
-  song decoded;
   songReadFailure failed;
   try {
     failed = decodeSongJSON(content, decoded, limits);
@@ -62,6 +62,13 @@ songReadFailure readSong(song& s, const byteSource& source, const songLimits& li
   if (failed.fault != songFault::none) return failed;
   repairDecodedSong(decoded);
   decoded.indexTracks();  // here, so that the song's mutex is not held for it
+  return {};
+}
+
+songReadFailure readSong(song& s, const byteSource& source, const songLimits& limits) {
+  song decoded;
+  if (auto f = decodeSong(decoded, source, limits); f.fault != songFault::none) return f;
+  // The old contents land in `decoded` and are freed after the lock is released.
   std::lock_guard lock(s.mu);
   s.replaceContents(std::move(decoded));
   return {};
@@ -137,13 +144,25 @@ result<inputFile> openSongFile(const std::string& path, const std::string& shown
   return file;
 }
 
-error readSongFile(song& s, inputFile& file, const std::string& shownName) {
+error decodeSongFile(song& decoded, inputFile& file, const std::string& shownName,
+                     const std::function<bool(size_t)>& onRead) {
   const std::string& shown = shownName.empty() ? file.path() : shownName;
-  const std::string path = file.path();
-  byteSource source = [&file](char* buf, size_t n) { return file.read(buf, n); };
-  auto f = readSong(s, source);
-  if (f.fault == songFault::unreadable) f.reason = osReason(error(f.reason), path);
+  byteSource source = [&file, &onRead](char* buf, size_t n) -> result<size_t> {
+    auto got = file.read(buf, n);
+    if (got.ok() && onRead && !onRead(*got)) return error(songReadCancelled);
+    return got;
+  };
+  auto f = decodeSong(decoded, source);
+  if (f.fault == songFault::unreadable) f.reason = osReason(error(f.reason), file.path());
   return songFileError(shown, f);
+}
+
+error readSongFile(song& s, inputFile& file, const std::string& shownName) {
+  song decoded;
+  if (auto err = decodeSongFile(decoded, file, shownName); err.failed()) return err;
+  std::lock_guard lock(s.mu);
+  s.replaceContents(std::move(decoded));
+  return {};
 }
 
 error readSongFile(song& s, const std::string& path, const std::string& shownName) {

@@ -5,6 +5,7 @@
 // and stops at the first fault; what a file may make the program hold is
 // bounded by song/song_limits.h.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,10 @@ error decodeSongJSON(std::string_view json, song& into);
 // the MIDI key map, the run-time fields of tracks, event indices and display texts.
 void repairDecodedSong(song& s);
 
+// Decodes a song file from a source into a song record of its own, repaired and
+// with its tick indices built, ready to be swapped in whole (song::replaceContents).
+songReadFailure decodeSong(song& decoded, const byteSource& source, const songLimits& limits = defaultSongLimits);
+
 // Reads a song file from a source; the song changes only when all of it was read.
 songReadFailure readSong(song& s, const byteSource& source, const songLimits& limits = defaultSongLimits);
 
@@ -50,6 +55,12 @@ error songFileError(const std::string& shownName, const songReadFailure& f);
 // song's mutex for a moment: the caller must not hold it.
 result<inputFile> openSongFile(const std::string& path, const std::string& shownName = "");
 error readSongFile(song& s, inputFile& file, const std::string& shownName);
+// decodeSong from an open file, without touching any shared song. `onRead` hears
+// of every piece read (its size in bytes); when it answers false the decode stops
+// with an error whose reason is songReadCancelled.
+error decodeSongFile(song& decoded, inputFile& file, const std::string& shownName,
+                     const std::function<bool(size_t)>& onRead = nullptr);
+inline constexpr const char* songReadCancelled = "cancelled";
 error readSongFile(song& s, const std::string& path, const std::string& shownName = "");
 // Writing replaces the file only after the whole file was written.
 error writeSongFile(song& s, const std::string& path);

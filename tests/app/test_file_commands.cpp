@@ -8,6 +8,7 @@
 #include "app/audio_export.h"
 #include "app/file_commands.h"
 #include "app/session_state.h"
+#include "app/song_loader.h"
 #include "editor/patedit.h"
 #include "platform/files.h"
 #include "platform/status.h"
@@ -39,10 +40,12 @@ class FileCommands : public ::testing::Test {
     p = newPlayer(*s, {}, true);
     ed.audition = auditionOn(p->signal);
     playerThread = std::thread([this] { p->run(); });
+    loader = std::make_unique<songLoader>(*s, ed, *p, redraw);
     while (statusQueue().tryPop()) {
     }
   }
   void TearDown() override {
+    loader.reset();
     p->close();
     playerThread.join();
   }
@@ -59,6 +62,8 @@ class FileCommands : public ::testing::Test {
   sessionState ss;
   std::unique_ptr<player> p;
   std::thread playerThread;
+  redrawFlag redraw;
+  std::unique_ptr<songLoader> loader;
 };
 
 TEST_F(FileCommands, SaveAsWritesIntoSavesAndRemembersNames) {
@@ -97,13 +102,14 @@ TEST_F(FileCommands, OpenTakesTheBestCompletionAndFailsSafely) {
 
   auto fresh = newSong(s->Keymap);
   s->replaceContents(std::move(*fresh));
-  dialogOpen(d, ss, *s, ed, *p);  // the song changed: Open asks first
+  dialogOpen(d, ss, *s, *loader);  // the song changed: Open asks first
   EXPECT_EQ(d.prompt.front(), "Discard unsaved changes? (y/n)");
   d.keyPressed('n', false);
   EXPECT_FALSE(d.shown);
-  dialogOpen(d, ss, *s, ed, *p);
+  dialogOpen(d, ss, *s, *loader);
   d.keyPressed('y', false);
   answer("tak");
+  EXPECT_TRUE(loader->poll(d, true));
   EXPECT_FALSE(d.shown) << shownMessage();
   ASSERT_EQ(s->Tracks[0]->Events.size(), 1u);
   EXPECT_EQ(ss.saveFilename.substr(0, 4), "take");
@@ -112,13 +118,14 @@ TEST_F(FileCommands, OpenTakesTheBestCompletionAndFailsSafely) {
   EXPECT_EQ(ss.songFile.path, "saves/" + ss.saveFilename);
 
   std::string before = ss.saveFilename;
-  dialogOpen(d, ss, *s, ed, *p);
+  dialogOpen(d, ss, *s, *loader);
   answer("junk.orel");
+  EXPECT_TRUE(loader->poll(d, true));
   EXPECT_FALSE(shownMessage().empty());
   EXPECT_EQ(s->Tracks[0]->Events.size(), 1u);  // the song stays
   EXPECT_EQ(ss.saveFilename, before);
 
-  dialogOpen(d, ss, *s, ed, *p);
+  dialogOpen(d, ss, *s, *loader);
   answer("missing");
   EXPECT_NE(shownMessage().find("missing.orel"), std::string::npos);
 }
