@@ -353,6 +353,7 @@ int runApp(int argc, char** argv) {
     if (auto due = schedule.nextDue(sng.changes.load(), session.songFile.unsaved(sng)))
       until = std::min(until.value_or(loopClock::time_point::max()), *due);
     if (frameOwed || redraw || playerRedraw) until = std::min(until.value_or(loopClock::time_point::max()), lastFrame + period);
+    if (!held.empty() && !holdInput()) until = loopClock::now();  // the rest of the input held
     SDL_Event e;
     for (bool got = waiter.next(e, waitMilliseconds(until)); got; got = SDL_PollEvent(&e) != 0) {
       if (e.type == SDL_USEREVENT) continue;  // only a wake-up
@@ -381,9 +382,10 @@ int runApp(int argc, char** argv) {
 
     // A load that ended is swapped in (not while the quit question waits for its
     // answer), then what was typed meanwhile is handled, up to a load it starts.
+    // A dialog it opens takes typed text from the next pass on, as it would have.
     if (!dlg.shown) quitAsked = false;
     if (!quitAsked && loader.poll(dlg)) frameOwed = wholeOwed = true;
-    held.release([&] { return session.running && !holdInput(); }, handleInput,
+    held.release([&] { return session.running && !holdInput() && !(dlg.shown && !dlg.accept); }, handleInput,
                  [&](const timedMidiBytes& m) { songEntry.midiEvent(m.bytes, editor, session.keyjazz, m.at); });
 
     render.poll(dlg);

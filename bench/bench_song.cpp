@@ -67,6 +67,20 @@ void BM_SongRead(benchmark::State& state) {
 }
 BENCHMARK(BM_SongRead)->Unit(benchmark::kMillisecond);
 
+// A song of 1,000,000 events on 16 tracks with the 12-tone keymap, read as Open reads it.
+void BM_SongReadMillion(benchmark::State& state) {
+  auto s = exportSong(1000000);
+  s->Keymap = newKeymap("12edo-trad.csv").first;
+  std::string file;
+  (void)s->write(file);
+  state.counters["fileBytes"] = static_cast<double>(file.size());
+  for (auto _ : state) {
+    auto target = newSong();
+    if (target->read(file).failed()) state.SkipWithError("read failed");
+  }
+}
+BENCHMARK(BM_SongReadMillion)->Unit(benchmark::kMillisecond);
+
 // A note written into the big song while the history holds entries up to its default limit.
 void BM_EditIntoFullHistory(benchmark::State& state) {
   auto s = bigSong();
