@@ -1,8 +1,9 @@
 """A large song named on the command line loads while the window answers: the
 status bar says so while the file is still arriving, and keys typed meanwhile
-(notes, then Save as confirmed with Enter) land in the new song, in order. The
-song file is a named pipe that the test fills, so the load lasts as long as the
-test needs, on any machine."""
+(notes, then Save as confirmed with Enter) land in the new song, in order.
+Closing the window while a song opens asks about the unsaved song on screen, and
+quits on yes. The song file is a named pipe that the test fills, so the load
+lasts as long as the test needs, on any machine."""
 
 import json
 import os
@@ -51,15 +52,8 @@ def grid(display, win):
     return rgb[(30 * w) * 3:((h - 40) * w) * 3]
 
 
-def test(args, display):
-    work = harness.Workdir(args.source)
-    with open(work.file("config", "settings.csv"), "a") as f:
-        f.write("MidiOutPortNumber, -1\r\n")
-    data = song_bytes()
-    fifo = work.file("big.orel")
-    os.mkfifo(fifo)
-    rest = threading.Event()
-
+def feeder(fifo, data, rest):
+    """Writes a quarter of the data into the pipe, the rest once `rest` is set."""
     def feed():
         try:
             with open(fifo, "wb") as f:  # waits for the program to open it
@@ -67,11 +61,22 @@ def test(args, display):
                 f.flush()
                 rest.wait(120)
                 f.write(data[len(data) // 4:])
-        except BrokenPipeError:  # the program ended first; the test says why
+        except BrokenPipeError:  # the program stopped reading; the test says why
             pass
 
     writer = threading.Thread(target=feed, daemon=True)
     writer.start()
+    return writer
+
+
+def typed_during_load(args, display, data):
+    work = harness.Workdir(args.source)
+    with open(work.file("config", "settings.csv"), "a") as f:
+        f.write("MidiOutPortNumber, -1\r\n")
+    fifo = work.file("big.orel")
+    os.mkfifo(fifo)
+    rest = threading.Event()
+    feeder(fifo, data, rest)
     prog = harness.Program(args.program, display, work, args=["big.orel"])
     try:
         win = prog.wait_for_window()
@@ -103,6 +108,39 @@ def test(args, display):
         rest.set()
         prog.kill()
         work.remove()
+
+
+def closed_during_open(args, display, data):
+    work = harness.Workdir(args.source)
+    os.makedirs(work.file("saves"))
+    os.mkfifo(work.file("saves", "pipe.orel"))
+    rest = threading.Event()
+    feeder(work.file("saves", "pipe.orel"), data, rest)
+    prog = harness.Program(args.program, display, work)
+    try:
+        prog.wait_for_window()
+        display.keys("q")  # a note: the song on screen has unsaved changes
+        harness.wait_for(prog.unsaved, "the unsaved mark")
+        display.keys("ctrl+o", "y")
+        display.type("pipe.orel")
+        display.keys("Return")
+        for window in prog.find_windows():
+            harness.send_close_request(display.name, window)
+        time.sleep(1)
+        assert prog.alive(), "closed without asking about the unsaved song"
+        display.keys("y")
+        rest.set()  # a read the load is waiting in returns
+        assert prog.wait(60) == 0, prog.stderr()
+    finally:
+        rest.set()
+        prog.kill()
+        work.remove()
+
+
+def test(args, display):
+    data = song_bytes()
+    typed_during_load(args, display, data)
+    closed_during_open(args, display, data)
 
 
 if __name__ == "__main__":
