@@ -309,6 +309,8 @@ int runApp(int argc, char** argv) {
   typeAhead held;
   bool quitAsked = false;  // the quit question asked during a load is shown
   auto holdInput = [&] { return loader.busy() && !dlg.shown; };
+  // Input behind held input waits too, so that all of it is handled in its order.
+  auto holding = [&] { return holdInput() || !held.empty(); };
   auto handleInput = [&](const SDL_Event& e) {
     // Judged before the event is handled, by the dialog and menus it meets; on
     // this thread: no wake-up needed.
@@ -367,7 +369,7 @@ int runApp(int argc, char** argv) {
         if (!session.running) break;
         continue;
       }
-      if (holdInput() && typeAhead::holds(e)) held.hold(e);
+      if (holding() && typeAhead::holds(e)) held.hold(e);
       else handleInput(e);
       if (!session.running) break;
     }
@@ -375,7 +377,7 @@ int runApp(int argc, char** argv) {
     drainMidiInput(ports->inputQueue,
                    {[&dlg] { return dlg.shown.load(); }, [&dlg](const midiBytes& m) { dlg.midiEvent(m); },
                     [&](const timedMidiBytes& m) {
-                      if (holdInput()) held.hold(m);
+                      if (holding()) held.hold(m);
                       else songEntry.midiEvent(m.bytes, editor, session.keyjazz, m.at);
                     },
                     [&redraw] { redraw.asked = true; }});

@@ -8,7 +8,8 @@
                                              100 ms after the first frame that shows a song named on the
                                              command line, and one opened by Enter in File > Open (K runs
                                              each, 5 if not given); with early, 100 ms after the window
-                                             appears or after Enter, while the song may still be loading
+                                             appears or after Enter, while the song may still be loading (the
+                                             key waits for it; the status bar's changes meanwhile are counted)
   measure.py cpu       PROGRAM SONG [DRIVER] [period N] [runs K]   CPU while playing and idle, and the
                                              display floors (both with SDL render driver DRIVER if
                                              named; JACK period N frames, 32 if not given; K rounds)
@@ -241,6 +242,8 @@ def loop_timing(program, song, seconds=60):
 # and the cell of the cursor (first track, first row), where a note key writes.
 SONG_AREA = (40, 80, 400, 220)
 CURSOR_CELL = (40, 56, 97, 24)
+# The left part of the status bar, where its fields (the loading progress among them) are.
+STATUS_FIELDS = (0, 696, 640, 24)
 
 
 def shows_song(pixels):
@@ -319,15 +322,24 @@ def first_key(program, song, how, delay=0.1, early=False):
         cell = lambda: x.pixels(s.window, *CURSOR_CELL)
         time.sleep(max(0.0, shown + delay - time.perf_counter()))
         base = cell()
+        # Early, the key waits for the song; meanwhile the status bar's loading field
+        # should move: the times at which its picture changed.
+        status = lambda: x.pixels(s.window, *STATUS_FIELDS)
+        last, changes = status() if early else None, []
         t0 = time.perf_counter()
         x.key("q", True)
         while cell() == base and time.perf_counter() - t0 < 5:
-            pass
-        ms = (time.perf_counter() - t0) * 1000
+            if early and (now := status()) != last:
+                changes.append(time.perf_counter())
+                last = now
+        t1 = time.perf_counter()
+        ms = (t1 - t0) * 1000
         x.key("q", False)
         if early:  # the song shown at last
             first_frame_showing_song(s, x)
-        return ms, shown - start
+        marks = [t0, *changes, t1]
+        still = max(b - a for a, b in zip(marks, marks[1:])) * 1000
+        return ms, shown - start, len(changes), still
     finally:
         s.close()
 
@@ -337,10 +349,12 @@ def opening(program, song, runs=5, ways=("command-line", "open"), early=False):
     for how in ways:
         times = []
         for run in range(runs):
-            ms, shown = first_key(program, song, how, early=early)
+            ms, shown, changes, still = first_key(program, song, how, early=early)
             times.append(ms)
+            answer = f"status-changes={changes} longest-still={still:.0f}ms " if early else ""
             print(f"opening {how} {when} run={run + 1} first-key={ms:.1f}ms "
-                  f"{'window-after' if early else 'song-shown-after'}={shown:.2f}s load={load():.1f}", flush=True)
+                  f"{'window-after' if early else 'song-shown-after'}={shown:.2f}s {answer}load={load():.1f}",
+                  flush=True)
         print(f"opening {how} {when} song={os.path.basename(song)} n={len(times)} "
               f"median={statistics.median(times):.1f}ms "
               f"max={max(times):.1f}ms all={','.join(f'{t:.0f}' for t in times)}ms load={load():.1f}", flush=True)
