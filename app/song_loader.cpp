@@ -1,6 +1,7 @@
 #include "app/song_loader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 
@@ -18,6 +19,7 @@ namespace {
 // The share of the percentage that reading the file stands for; repairing and
 // indexing the decoded song take the rest.
 constexpr int readPercent = 90;
+constexpr auto framesApart = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -44,10 +46,17 @@ error songLoader::start(const std::string& path, const std::string& shownName, s
   auto file = std::make_shared<inputFile>(std::move(*opened));
   thread_ = std::thread([this, file, size = ec ? 0 : size] {
     uint64_t read = 0;
-    auto onRead = [this, &read, size](size_t n) {
+    auto lastFrame = std::chrono::steady_clock::now();
+    auto onRead = [this, &read, &lastFrame, size](size_t n) {
       read += n;
       int percent = size ? static_cast<int>(std::min<uint64_t>(read, size) * readPercent / size) : 0;
-      if (percent != percent_.exchange(percent)) redraw_ = true;
+      // A frame for the new percentage now and then: frames take the main thread's
+      // time, which a loaded machine would take from the decoding.
+      auto now = std::chrono::steady_clock::now();
+      if (percent != percent_.exchange(percent) && now - lastFrame >= framesApart) {
+        lastFrame = now;
+        redraw_ = true;
+      }
       return !cancel_.load();
     };
     result_ = decodeSongFile(*decoded_, *file, shown_, onRead);

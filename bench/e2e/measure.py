@@ -242,8 +242,8 @@ def loop_timing(program, song, seconds=60):
 # and the cell of the cursor (first track, first row), where a note key writes.
 SONG_AREA = (40, 80, 400, 220)
 CURSOR_CELL = (40, 56, 97, 24)
-# The left part of the status bar, where its fields (the loading progress among them) are.
-STATUS_FIELDS = (0, 696, 640, 24)
+# The status bar, where the loading progress shows (messages come only after the load).
+STATUS_FIELDS = (0, 696, 1280, 24)
 
 
 def shows_song(pixels):
