@@ -34,7 +34,8 @@ class songLoader {
   // Opens the file at the path; when that fails the error is returned and nothing
   // changes. Otherwise playback stops and the file is decoded in the background;
   // `shownName` names it in the status bar and in messages (the path when empty),
-  // and `loaded` runs once the song is in. A load in hand is given up first.
+  // and `loaded` runs once the song is in. A load in hand is given up once the
+  // new file is open.
   error start(const std::string& path, const std::string& shownName, std::function<void()> loaded);
   // From start until the song is in or its error was shown.
   bool busy() const { return thread_.joinable(); }
