@@ -23,14 +23,10 @@ step "dependencies"
 scripts/install-deps.sh --test
 scripts/fetch-font.sh
 
-# A test that fails is run once more before the run fails: on a loaded machine the
-# end-to-end tests' X server and JACK server occasionally miss a deadline, and the JACK
-# integration program has crashed about once in fifty loaded runs (under investigation).
-# A test that fails twice still fails the run, with both outputs shown.
 step "build"
 scripts/build.sh build
 step "tests"
-ctest --test-dir build --output-on-failure --repeat until-pass:2 -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The portable configuration: the program built without X11, libjack and Linux's own
 # calls (ORELUNE_LINUX=OFF), and its unit tests but those that need a Linux build.
@@ -47,12 +43,12 @@ sanitizer_flags=(-DORELUNE_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -
 step "build with AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DORELUNE_SANITIZE=address "${sanitizer_flags[@]}"
 step "unit tests under AddressSanitizer"
-ctest --test-dir build-asan --output-on-failure --repeat until-pass:2 -j "$jobs" -L unit
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
 
 step "build with ThreadSanitizer"
 scripts/build.sh build-tsan -DORELUNE_SANITIZE=thread "${sanitizer_flags[@]}"
 step "unit, integration and end-to-end tests under ThreadSanitizer"
-ctest --test-dir build-tsan --output-on-failure --repeat until-pass:2 -j "$jobs" -L 'unit|integration|e2e'
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L 'unit|integration|e2e'
 
 step "fuzzers (${fuzz_seconds}s each)"
 scripts/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DORELUNE_FUZZ=ON -DORELUNE_TESTS=OFF -DORELUNE_BENCH=OFF
