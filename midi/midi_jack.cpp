@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <thread>
 
 #include "midi/midi_rtmidi.h"
@@ -11,13 +12,11 @@
 namespace orel {
 namespace {
 
-// libjack prints every failed connection to standard error; a server that went away
-// is no news to the user, so its words are dropped.
-void dropMessage(const char*) {}
-void silenceJack() {
-  jack_set_error_function(&dropMessage);
-  jack_set_info_function(&dropMessage);
-}
+std::atomic<uint64_t> clientsFreed{0};
+
+// libjack prints every failed connection to standard error; its words are dropped,
+// but for the one that says it freed every client.
+void dropMessage(const char* text) { noteJackMessage(text); }
 
 int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -25,12 +24,25 @@ int64_t nowNs() {
 }
 
 jack_client_t* openClient(const std::string& name) {
-  silenceJack();
+  watchJackMessages();
   jack_status_t status{};
   return jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
 }
 
 }  // namespace
+
+void watchJackMessages() {
+  jack_set_error_function(&dropMessage);
+  jack_set_info_function(&dropMessage);
+}
+
+void noteJackMessage(const char* text) {
+  // jack2's words when a client opens after the server dropped one of the process.
+  if (text && std::string_view(text).starts_with("Jack server was closed but clients are still allocated"))
+    clientsFreed.fetch_add(1);
+}
+
+uint64_t jackClientsFreed() { return clientsFreed.load(); }
 
 // ---- the client ----
 
@@ -38,6 +50,8 @@ result<std::shared_ptr<jackMidiClient>> jackMidiClient::open(const std::string& 
   std::shared_ptr<jackMidiClient> c(new jackMidiClient(name));
   c->client_ = openClient(name);
   if (!c->client_) return error("no JACK server is running, or it refused the client " + name);
+  // Clients freed within this open were older ones.
+  c->freedAtOpen_ = clientsFreed.load();
   c->rate_ = jack_get_sample_rate(c->client_);
   onPeriod(jack_get_buffer_size(c->client_), c.get());
   jack_set_buffer_size_callback(c->client_, &jackMidiClient::onPeriod, c.get());
@@ -48,7 +62,7 @@ result<std::shared_ptr<jackMidiClient>> jackMidiClient::open(const std::string& 
 }
 
 jackMidiClient::~jackMidiClient() {
-  if (!client_) return;
+  if (!client_ || freedByLibrary()) return;
   if (!gone_) jack_deactivate(client_);
   // A client the server dropped is closed too: libjack frees it without the server.
   jack_client_close(client_);
@@ -67,7 +81,7 @@ result<std::unique_ptr<jackMidiPort>> jackMidiClient::openPort(bool output, cons
   std::unique_ptr<jackMidiPort> p(new jackMidiPort(shared_from_this(), output, std::move(receive)));
   {
     std::lock_guard lock(mu_);
-    if (gone_) return error("the JACK server has gone away");
+    if (serverGone()) return error("the JACK server has gone away");
     auto free = std::find(ports_.begin(), ports_.end(), nullptr);
     if (free == ports_.end()) return error("a JACK client of this program has no room for another port");
     unsigned n = ++(output ? outputsMade_ : inputsMade_);
@@ -109,10 +123,12 @@ int jackMidiClient::onPeriod(jack_nframes_t frames, void* self) {
 
 void jackMidiClient::onShutdown(void* self) { static_cast<jackMidiClient*>(self)->gone_ = true; }
 
+bool jackMidiClient::freedByLibrary() const { return freedAtOpen_ != clientsFreed.load(); }
+
 void jackMidiClient::waitCycles(int cycles, std::chrono::milliseconds limit) {
   uint64_t until = cycles_.load(std::memory_order_acquire) + static_cast<uint64_t>(cycles);
   auto deadline = clock::now() + limit;
-  while (cycles_.load(std::memory_order_acquire) < until && !gone_ && clock::now() < deadline)
+  while (cycles_.load(std::memory_order_acquire) < until && !serverGone() && clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
@@ -120,13 +136,13 @@ void jackMidiClient::remove(jackMidiPort& port) {
   std::lock_guard lock(mu_);
   // Disconnected first, while the callback still clears its buffer: a buffer no
   // callback clears would be read again by the peer every cycle.
-  if (!gone_) jack_port_disconnect(client_, port.port_);
+  if (!serverGone()) jack_port_disconnect(client_, port.port_);
   waitCycles(2, std::chrono::seconds(1));
   ports_[port.slot_].store(nullptr, std::memory_order_release);
   // A cycle that began before the store may still be in the port: once two more have
   // run, none is.
   waitCycles(2, std::chrono::seconds(1));
-  if (!gone_) jack_port_unregister(client_, port.port_);
+  if (!serverGone()) jack_port_unregister(client_, port.port_);
   port.port_ = nullptr;
 }
 
@@ -136,7 +152,7 @@ jackMidiPort::~jackMidiPort() { close(); }
 
 error jackMidiPort::send(std::span<const uint8_t> message, clock::time_point at) {
   if (message.empty()) return {};
-  if (client_->gone_) return error("the JACK server has gone away");
+  if (client_->serverGone()) return error("the JACK server has gone away");
   int64_t atNs = at == clock::time_point{} ? nowNs()
                                            : std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                  at.time_since_epoch())
@@ -219,16 +235,30 @@ void jackMidiPort::deliverArrived(void* buffer, jack_nframes_t frames) {
 void jackMidiPort::close() {
   std::lock_guard lock(closeMu_);
   if (!port_) return;
-  if (output_ && !client_->gone_) {
+  if (output_ && !client_->serverGone()) {
     // What is queued leaves at its time: wait for the last one's, then for the cycle
     // that took it to be over.
     auto lastDue = clock::time_point(std::chrono::nanoseconds(lastDueNs_));
     auto deadline = std::max(lastDue, clock::now()) + std::chrono::seconds(1);
     int64_t probe;
-    while ((queue_.peekTime(probe) || holding_) && !client_->gone_ && clock::now() < deadline)
+    while ((queue_.peekTime(probe) || holding_) && !client_->serverGone() && clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   client_->remove(*this);
+}
+
+std::vector<std::string> jackMidiPortNames(bool sources, const std::string& clientName) {
+  watchJackMessages();  // this open may free the clients of a server that went away
+  jack_status_t status{};
+  jack_client_t* c = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+  if (!c) return {};
+  std::vector<std::string> names;
+  if (const char** ports = jack_get_ports(c, nullptr, JACK_DEFAULT_MIDI_TYPE, sources ? JackPortIsOutput : JackPortIsInput)) {
+    for (const char** p = ports; *p; p++) names.emplace_back(*p);
+    jack_free(ports);
+  }
+  jack_client_close(c);
+  return names;
 }
 
 std::string freeJackClientName() {

@@ -8,6 +8,9 @@
 // the server's buffer size clears the ports' buffers, and with them, on some servers,
 // a cycle that the peer has not read yet: an output then sends that cycle again
 // (midi/cycle_replay.h).
+// Once the server has dropped any client of the process, libjack closes and frees
+// every client the process still has when it next opens one (and says so); a client
+// of ours that libjack freed is never touched again.
 
 #include <jack/jack.h>
 
@@ -20,8 +23,10 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "midi/cycle_replay.h"
+#include "midi/midi_jack_ports.h"
 #include "midi/timed_message_queue.h"
 #include "platform/error.h"
 
@@ -49,8 +54,8 @@ class jackMidiClient : public std::enable_shared_from_this<jackMidiClient> {
   jackMidiClient& operator=(const jackMidiClient&) = delete;
 
   const std::string& name() const { return name_; }
-  // Whether the server shut down or dropped this client.
-  bool serverGone() const { return gone_.load(); }
+  // Whether the server shut down or dropped this client, or libjack freed it.
+  bool serverGone() const { return gone_.load() || freedByLibrary(); }
 
   // A new port, "out" (then "out-2", ...) or "in", connected to `peer` (a full port
   // name, "client:port"). An output returns once the connection carries messages,
@@ -69,6 +74,7 @@ class jackMidiClient : public std::enable_shared_from_this<jackMidiClient> {
   void remove(jackMidiPort& port);
   // Waits until the process callback has run `cycles` more times, or the server is gone.
   void waitCycles(int cycles, std::chrono::milliseconds limit);
+  bool freedByLibrary() const;
 
   std::string name_;
   jack_client_t* client_ = nullptr;
@@ -79,6 +85,7 @@ class jackMidiClient : public std::enable_shared_from_this<jackMidiClient> {
   std::array<std::atomic<jackMidiPort*>, maxPorts> ports_{};
   std::atomic<uint64_t> cycles_{0};
   std::atomic<bool> gone_{false};  // the server shut down or dropped this client
+  uint64_t freedAtOpen_ = 0;       // jackClientsFreed() when the client opened
   std::mutex mu_;                  // opening and removing ports
   unsigned outputsMade_ = 0, inputsMade_ = 0;
 };
@@ -128,6 +135,18 @@ class jackMidiPort {
   uint64_t seenPeriodChanges_ = 0;
   std::mutex closeMu_;
 };
+
+// The full names of the MIDI ports that send (sources) or receive, in the server's
+// order; none without a server. The temporary client `clientName` is never
+// activated: jack2 can leave a client that is activated and closed at once in its
+// graph, which a synchronous server then waits for every cycle.
+std::vector<std::string> jackMidiPortNames(bool sources, const std::string& clientName);
+
+// Routes libjack's error and information messages to noteJackMessage (and drops
+// them: a server that went away is no news to the user). Done before every client
+// the program opens, its own and RtMidi's.
+void watchJackMessages();
+// noteJackMessage and jackClientsFreed: midi/midi_jack_ports.h.
 
 // The next client name (nextClientName) that no client of the running JACK server
 // has: JACK would give a client whose name is taken another one, and the program

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -33,6 +34,18 @@ class ownJackPort {
   // How long after its time an output plays a message.
   virtual std::chrono::nanoseconds latency() const = 0;
 };
+
+// The full names of the JACK MIDI ports that send (sources) or receive, in the server's
+// order, listed through a client that is never activated (midi/midi_jack.h says why);
+// none without a server. Only in the builds that have the own client.
+std::vector<std::string> ownJackPortNames(bool sources, const std::string& clientName);
+
+// Counts libjack's word that it closed and freed every client of the process (it does
+// so when a client opens after the server dropped one), for a caller with an error
+// function of its own; the own client's ports leave a freed client alone.
+void noteJackMessage(const char* text);
+// How often libjack has freed every client of this process.
+uint64_t jackClientsFreed();
 
 // The client the driver keeps in `kept`: opened first when there is none or its server
 // went away, and then kept there for the next port.

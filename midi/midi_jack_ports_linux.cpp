@@ -23,6 +23,10 @@ class jackPortOfClient : public ownJackPort {
 
 bool haveOwnJackClient() { return true; }
 
+std::vector<std::string> ownJackPortNames(bool sources, const std::string& clientName) {
+  return jackMidiPortNames(sources, clientName);
+}
+
 result<std::shared_ptr<jackMidiClient>> keptOwnJackClient(std::shared_ptr<jackMidiClient>& kept) {
   if (!kept || kept->serverGone()) {
     auto opened = jackMidiClient::open(freeJackClientName());

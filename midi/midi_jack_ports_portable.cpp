@@ -4,6 +4,10 @@ namespace orel {
 
 bool haveOwnJackClient() { return false; }
 
+std::vector<std::string> ownJackPortNames(bool, const std::string&) { return {}; }
+void noteJackMessage(const char*) {}
+uint64_t jackClientsFreed() { return 0; }
+
 namespace {
 
 error noOwnClient() { return error("this build has no JACK client of its own: its JACK ports go through RtMidi"); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <type_traits>
 
 #include "platform/format.h"
 #include "midi/midi_jack_ports.h"
@@ -388,26 +389,33 @@ namespace {
 template <class Rt, class Port>
 result<std::vector<std::shared_ptr<Port>>> listPorts(midiApi api, const std::shared_ptr<openPortList>& registry,
                                                      const char* dir) {
-  rtErrorLog errors;
-  std::unique_ptr<Rt> client;
-  try {
-    client = std::make_unique<Rt>(rtApi(api), nextClientName(api));
-  } catch (const std::exception& e) {
-    return error(strprintf("can't open default MIDI %s: %s", dir, e.what()));
+  std::vector<std::string> names;
+  if (api == midiApi::jack && haveOwnJackClient()) {
+    // Inputs are the ports that send. A missing server leaves no ports, which is not an error here.
+    names = ownJackPortNames(std::is_same_v<Port, midiInPort>, nextClientName(api));
+  } else {
+    rtErrorLog errors;
+    std::unique_ptr<Rt> client;
+    try {
+      client = std::make_unique<Rt>(rtApi(api), nextClientName(api));
+    } catch (const std::exception& e) {
+      return error(strprintf("can't open default MIDI %s: %s", dir, e.what()));
+    }
+    client->setErrorCallback(&rtErrorLog::callback, &errors);
+    unsigned count = client->getPortCount();
+    if (auto [text, failed] = errors.take(); failed)
+      return error(strprintf("can't get number of %s ports: %s", dir, text.c_str()));
+    for (unsigned i = 0; i < count; i++) {
+      names.push_back(client->getPortName(i));
+      errors.take();
+    }
   }
-  client->setErrorCallback(&rtErrorLog::callback, &errors);
-  unsigned count = client->getPortCount();
-  // A missing server is only a warning: it leaves no ports, which is not an error here.
-  if (auto [text, failed] = errors.take(); failed)
-    return error(strprintf("can't get number of %s ports: %s", dir, text.c_str()));
   std::vector<std::string> own = openClientNames();
   std::string base = midiClientName();
   std::vector<std::shared_ptr<Port>> ports;
-  for (unsigned i = 0; i < count; i++) {
-    std::string name = client->getPortName(i);
-    errors.take();
-    portOwner owner = ownerOfPort(name, own, base);
-    ports.push_back(std::make_shared<Port>(api, i, std::move(name), registry, owner));
+  for (unsigned i = 0; i < names.size(); i++) {
+    portOwner owner = ownerOfPort(names[i], own, base);
+    ports.push_back(std::make_shared<Port>(api, i, std::move(names[i]), registry, owner));
   }
   return ports;
 }

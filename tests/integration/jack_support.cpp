@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "midi/midi_jack_ports.h"
 #include "support/test_support.h"
 
 namespace orel::testing {
@@ -27,8 +28,12 @@ namespace {
 
 std::atomic<int> counter{0};
 
-void quietJack(const char*) {}
-void loudJack(const char* text) { std::fprintf(stderr, "%s\n", text); }
+// Both pass libjack's words on to the program's watch, which must see them all.
+void quietJack(const char* text) { noteJackMessage(text); }
+void loudJack(const char* text) {
+  noteJackMessage(text);
+  std::fprintf(stderr, "%s\n", text);
+}
 
 // The server answers clients once a client can open on it. Until then libjack's
 // complaints about the missing server are expected and kept quiet.
@@ -164,10 +169,16 @@ std::string jackServer::log() const {
   return ss.str();
 }
 
-jackTestClient::~jackTestClient() {
+jackTestClient::~jackTestClient() { close(); }
+
+void jackTestClient::close() {
   if (!client_) return;
-  jack_deactivate(client_);
-  jack_client_close(client_);
+  if (freedAtOpen_ == jackClientsFreed()) {
+    jack_deactivate(client_);
+    jack_client_close(client_);
+  }
+  client_ = nullptr;
+  port_ = nullptr;
 }
 
 void jackTestClient::open(const std::string& clientName, const char* port, bool input,
@@ -175,6 +186,7 @@ void jackTestClient::open(const std::string& clientName, const char* port, bool 
   jack_status_t status{};
   client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
   ASSERT_NE(client_, nullptr) << "JACK refused client " << clientName;
+  freedAtOpen_ = jackClientsFreed();
   port_ = jack_port_register(client_, port, JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
   ASSERT_NE(port_, nullptr);
   jack_set_process_callback(client_, process, this);

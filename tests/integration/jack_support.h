@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,6 +54,8 @@ inline const std::string jackdMissing = "jackd is not installed";
 std::string uniqueClientName(const std::string& purpose);
 
 // A JACK client with one port, closed the safe way: deactivated before it goes.
+// A derived class closes it in its own destructor, before its members that the
+// process callback uses are destroyed.
 class jackTestClient {
  public:
   ~jackTestClient();
@@ -61,8 +64,11 @@ class jackTestClient {
  protected:
   // Opens the client, registers the port and activates it; ASSERTs on failure.
   void open(const std::string& clientName, const char* port, bool input, int (*process)(uint32_t, void*));
+  // Deactivates and closes the client: no process callback runs after it returns.
+  void close();
   _jack_client* client_ = nullptr;
   _jack_port* port_ = nullptr;
+  uint64_t freedAtOpen_ = 0;  // libjack frees every client after the server dropped one
 };
 
 // A JACK input port that keeps every message with its arrival time: the start of
@@ -75,6 +81,7 @@ class midiRecorder : public jackTestClient {
     clock::time_point at;
   };
   explicit midiRecorder(const std::string& clientName);
+  ~midiRecorder() { close(); }
   std::vector<entry> entries() const;
   size_t size() const;
   void clear();
@@ -91,6 +98,7 @@ class midiRecorder : public jackTestClient {
 class midiKeyboard : public jackTestClient {
  public:
   explicit midiKeyboard(const std::string& clientName);
+  ~midiKeyboard() { close(); }
   void send(const std::vector<uint8_t>& message);
 
  private:

@@ -328,6 +328,49 @@ TEST(JackPorts, OwnPortsAreMarkedAndRefused) {
                           ownOut.c_str())});
 }
 
+// A server that goes away and comes back (a restarted jackd or PipeWire): libjack
+// frees the clients of the old one when the next client opens, and the ports of the
+// old one then close without touching them, while the new server's ports work.
+TEST(JackPorts, PortsOfAServerThatWentAwayCloseSafelyAfterItCameBack) {
+  NEED_JACK();
+  struct restoreEnvironment {
+    std::string server = std::getenv("JACK_DEFAULT_SERVER"), client = midiClientName();
+    ~restoreEnvironment() {
+      ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+      ::setenv("ORELUNE_MIDI_CLIENT_NAME", client.c_str(), 1);
+    }
+  } restore;
+  auto openTo = [](midiRecorder& synth) {
+    midiDriver driver(midiApi::jack);
+    int index = testing::indexOf(portNames(driver.outputs()), synth.portName());
+    return openMidiPorts(portSettings(-1, std::to_string(index)), [](const std::string& m) { FAIL() << m; });
+  };
+  testing::jackServer first;
+  ASSERT_EQ(first.start(), "");
+  auto oldSynth = std::make_unique<midiRecorder>(uniqueClientName("old"));
+  auto oldPorts = openTo(*oldSynth);
+  ASSERT_TRUE(oldPorts.ok()) << oldPorts.err().text;
+  ASSERT_TRUE(oldSynth->waitFor(1, 2s));
+  first.stop();
+  auto oldPort = (*oldPorts)->outPorts.at(0);
+  const std::vector<uint8_t> note{0x90, 60, 100};
+  for (int i = 0; i < 500 && oldPort->send(note).ok(); i++) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(oldPort->send(note).ok()) << "the port did not notice that its server went away";
+
+  testing::jackServer second;  // its first client frees the old ones
+  ASSERT_EQ(second.start(), "");
+  midiRecorder synth(uniqueClientName("new"));
+  auto ports = openTo(synth);
+  ASSERT_TRUE(ports.ok()) << ports.err().text;
+  EXPECT_TRUE(synth.waitFor(1, 2s));
+  (*oldPorts)->close();
+  oldSynth.reset();
+  ASSERT_TRUE((*ports)->outPorts.at(0)->send(note).ok());
+  EXPECT_TRUE(synth.waitFor(2, 2s));
+  EXPECT_EQ(hex(synth.entries().back().bytes), "90 3C 64");
+  (*ports)->close();
+}
+
 TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
   NEED_JACK();
   int seconds = 5;
