@@ -35,7 +35,11 @@ class Session:
         os.makedirs(self.out, exist_ok=True)
         for old in os.listdir(self.out):  # pictures of steps that are gone
             if old.endswith(".png"):
-                os.remove(os.path.join(self.out, old))
+                # Another test command on the same build folder may have removed it first.
+                try:
+                    os.remove(os.path.join(self.out, old))
+                except FileNotFoundError:
+                    pass
         self.work = harness.Workdir(args.source)
         # Smaller pictures than the default window, and a font a little larger to read them.
         with open(self.work.file("config", "settings.csv"), "a") as f:

@@ -3,6 +3,7 @@ user would: the desktop files valid, the caches refreshed, a data tree of the
 user's own created on first start, a song saved into it, the installed defaults
 read; then the uninstall, which leaves the user's files alone."""
 
+import fcntl
 import os
 import shutil
 import subprocess
@@ -94,6 +95,14 @@ def uninstall(prefix, manifest, args, tree):
 
 def test(args, display):
     build = os.path.dirname(os.path.abspath(args.program))
+    # cmake --install writes its manifest into the build folder: two test commands on
+    # one build folder take turns here, or each would read and restore the other's.
+    with open(os.path.join(build, "install_manifest.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        install_and_uninstall(args, display, build)
+
+
+def install_and_uninstall(args, display, build):
     manifest = os.path.join(build, "install_manifest.txt")
     # This test's installs must not replace the manifest of the developer's own install.
     kept = manifest + ".kept-by-test"
