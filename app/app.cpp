@@ -208,6 +208,8 @@ int runApp(int argc, char** argv) {
   player& pl = *thePlayer;
   pl.redrawChan = &playerRedraw;
   editor.audition = auditionOn(pl.signal);
+  editor.auditionRecorded = auditionOn(pl.signal, true);
+  editor.edited = [&pl] { pl.signal.send({.typ = signalEdited}); };
   editor.refused = [&dlg](const std::string& text) { dlg.message(text); };
   std::thread playerThread([&pl] { pl.run(); });
   cleanups.push([&pl, &playerThread] {

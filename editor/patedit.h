@@ -65,6 +65,12 @@ struct patternEditor {
   editorStyle style;
   // Sounds a note or other event at once (on the player); unset, nothing sounds.
   std::function<void(const trackEvent&)> audition;
+  // Sounds a note being recorded at once; the player, told so, does not sound it again
+  // when playback reaches it. Unset, `audition` sounds it.
+  std::function<void(const trackEvent&)> auditionRecorded;
+  // Told after each change of the song's events, outside the song's mutex, so that a
+  // player playing the song finds again what comes next.
+  std::function<void()> edited;
   // What the song may hold (as a file may), and where an edit refused for passing it is told.
   songLimits limits;
   std::function<void(const std::string&)> refused;
@@ -108,7 +114,8 @@ struct patternEditor {
 
   // Editing, clipboard, history and transforms
   // Every change to the song is one editAction, applied by doEditAction (which
-  // alone takes the song's mutex) and recorded in the history by doNewEditAction.
+  // alone takes the song's mutex, and tells `edited` after) and recorded in the
+  // history by doNewEditAction.
 
   // Applying and undoing (editor/patedit_apply.cpp).
   // Refuses (changing nothing) an action that would take the song past its limits.
@@ -130,7 +137,7 @@ struct patternEditor {
 
   // Events and time (editor/patedit_edit.cpp).
   void writeEvent(trackEvent e);
-  void writeSingleEvent(const trackEvent& e, int trackIndex, editAction& a);
+  void writeSingleEvent(const trackEvent& e, int trackIndex, editAction& a, bool recorded = false);
   // Writes a recorded note or note-off at its tick on its track (e.track), over an
   // event at that tick; every write of a take joins one step of the history.
   void recordEvent(trackEvent e, int64_t tick);
@@ -172,6 +179,7 @@ struct patternEditor {
   void updateRefPitchDisplay();
 
  private:
+  void applyEditAction(editAction& a);
   // The positions of the events a frame shows in one track (editor/patedit_draw.cpp).
   std::vector<uint32_t> drawPositions_;
   // The play band's colour blended over colorBg1, as one renderer drew it.

@@ -158,6 +158,11 @@ void patternEditor::applyTrackShift(int min, int max, int offset) {
 }
 
 void patternEditor::doEditAction(editAction& a) {
+  applyEditAction(a);
+  if (edited) edited();
+}
+
+void patternEditor::applyEditAction(editAction& a) {
   std::lock_guard lock(song->mu);
 
   removeEvents(*song, a.beforeEvents);

@@ -31,21 +31,23 @@ void patternEditor::writeEvent(trackEvent e) {
   doNewEditAction(std::move(a));
 }
 
-void patternEditor::writeSingleEvent(const trackEvent& e, int trackIndex, editAction& a) {
+void patternEditor::writeSingleEvent(const trackEvent& e, int trackIndex, editAction& a, bool recorded) {
   if (trackIndex < 0 || static_cast<size_t>(trackIndex) >= song->Tracks.size()) return;
   if (const trackEvent* old = song->Tracks[static_cast<size_t>(trackIndex)]->getEventAtTick(e.Tick))
     a.beforeEvents.push_back(old->clone());
   trackEvent written = e.clone();
   written.track = trackIndex;
   a.afterEvents.push_back(written);
-  // Heard at once. Sent before the edit is applied, so never while holding the song's mutex.
-  if (audition) audition(written);
+  // Heard at once. Sent before the edit is applied, so never while holding the song's
+  // mutex, and so that the player knows of a recorded note before it can reach it.
+  if (recorded && auditionRecorded) auditionRecorded(written);
+  else if (audition) audition(written);
 }
 
 void patternEditor::recordEvent(trackEvent e, int64_t tick) {
   e.Tick = tick;
   editAction a;
-  writeSingleEvent(e, e.track, a);
+  writeSingleEvent(e, e.track, a, true);
   if (a.isNop()) return;
   // A take goes on in its own entry as long as nothing was undone or done since.
   if (takeEntry_ >= 0 && takeEntry_ == history.index() && takeEntry_ < history.length()) {

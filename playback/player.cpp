@@ -1,6 +1,7 @@
 #include "playback/player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -148,6 +149,7 @@ bool player::handleLocked(const playerSignal& s) {
         startAfterCountIn_ = false;
         endClick();
         playStartTick();
+        heard_.passed(lastTick);
         findHorizon();
         scheduleStep();
         return false;
@@ -163,6 +165,7 @@ bool player::handleLocked(const playerSignal& s) {
       if (clicks() && s.tick > lastTick && s.tick % ticksPerBeat == 0)
         click((s.tick / ticksPerBeat) % std::max<int64_t>(options.beatsPerBar, 1) == 0);
       lastTick = s.tick;
+      heard_.passed(lastTick);
       if (realtime) clock.step(playStart_ + std::chrono::nanoseconds(idealNs_), s.tick, bpm);
       findHorizon();
       scheduleStep();
@@ -181,12 +184,15 @@ bool player::handleLocked(const playerSignal& s) {
       countInLeft_ = 0;
       startAfterCountIn_ = false;
       clock.stopped();
+      heard_.clear();
       endClick();
       for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) noteOff(i, lastTick);
       for (auto& o : outputs) o.writer->playbackStopped();
       return s.ackStop;
     case signalPlayEvent:
-      if (s.event) playEvent(*s.event);
+      if (!s.event) return false;
+      if (s.recorded) recordedNoteHeard(*s.event);
+      playEvent(*s.event);
       return false;
     case signalBendRPN:
       broadcastPitchBendRPN();
@@ -203,6 +209,9 @@ bool player::handleLocked(const playerSignal& s) {
     }
     case signalResetVirtual:
       for (int c = 0; c < 16; c++) virtChannels[c] = newChannelState(virtChannels[c].midiMode, c);
+      return false;
+    case signalEdited:
+      followEdit();
       return false;
     case signalSilence:
       for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++)
@@ -231,6 +240,7 @@ void player::start(const playerSignal& s) {
   world++;
   timed_.reset();
   warnedTracks_.clear();
+  heard_.clear();
   endClick();
   playing_ = true;
   // Only in real time: an export's steps follow one another at once and would never end.
@@ -303,12 +313,14 @@ void player::loopSeam() {
   auto [first, end] = *loop_;
   for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) playTrackEvents(i, lastTick + 1, end - 1);
   for (int i = 0; i < static_cast<int>(song.Tracks.size()); i++) noteOff(i, end);
+  heard_.seam();
   endClick();
   bpm = 120.0;
   determineVirtualChannelStates(first);
   lastTick = first;
   findHorizon();
   playStartTick(true);
+  heard_.passed(lastTick);
   scheduleStep();
 }
 
@@ -332,7 +344,12 @@ void player::endClick() {
 }
 
 // The step after the one just played: at the next event time, or the end of the song.
-void player::scheduleStep() {
+// After an edit, the step after the last one played comes earlier.
+void player::scheduleStep(bool afterEdit) {
+  if (!afterEdit) {
+    stepNs_ = idealNs_;
+    stepTick_ = lastTick;
+  }
   auto [n, found] = ticksToHorizon();
   // A loop turns at its end whatever lies beyond; the metronome needs a step on every beat.
   if (loop_ && (!found || lastTick + n > loop_->second)) {
@@ -359,8 +376,29 @@ void player::scheduleStep() {
   }
   // Each step is due at its ideal time from the start of playback, so time spent
   // playing and oversleeping does not add up; the tempo now in force sets this wait.
-  idealNs_ = std::min(idealNs_ + durationFromTicks(n, bpm), maxWaitNs * 16);
+  idealNs_ = std::min(stepNs_ + durationFromTicks(next.tick - stepTick_, bpm), maxWaitNs * 16);
   timed_.emplace(playStart_ + std::chrono::nanoseconds(idealNs_), next);
+}
+
+// The song was edited while playing. Events it gained between the last step and the
+// pending one are heard when the play position reaches them: the pending step comes
+// earlier if one lies ahead of the position now, and those already behind it are
+// passed over, as a step there that plays nothing would pass them.
+void player::followEdit() {
+  if (!playing_ || !timed_ || countInLeft_ > 0 || startAfterCountIn_) return;
+  const int64_t pending = timed_->second.tick;
+  // Until the pending step the tempo after the last one holds.
+  auto since = std::chrono::steady_clock::now() - (playStart_ + std::chrono::nanoseconds(stepNs_));
+  double ticks = std::floor(static_cast<double>(since.count()) * bpm * ticksPerBeat / 60e9);
+  int64_t position = stepTick_ + (ticks > 0 ? static_cast<int64_t>(std::min(ticks, 4e18)) : 0);
+  position = std::min(position, pending - 1);
+  if (position > lastTick) {
+    lastTick = position;
+    heard_.passed(position);
+  }
+  findHorizon();
+  auto [n, found] = ticksToHorizon();
+  if (found && lastTick + n < pending) scheduleStep(true);
 }
 
 void player::broadcastPitchBendRPN() {
@@ -416,11 +454,32 @@ void player::playTrackEvents(int i, int64_t first, int64_t last) {
   const bool heard = song.Tracks[i]->sounds(anySoloed_);
   if (useIndex) {
     song.Tracks[i]->ticks().positionsIn(first, last, positions_);
-    for (uint32_t p : positions_) playEventOn(events[p], i, heard);
+    for (uint32_t p : positions_)
+      if (!heardAlready(events[p], i)) playEventOn(events[p], i, heard);
     return;
   }
   for (const auto& e : events)
-    if (e.Tick >= first && e.Tick <= last) playEventOn(e, i, heard);
+    if (e.Tick >= first && e.Tick <= last && !heardAlready(e, i)) playEventOn(e, i, heard);
+}
+
+bool player::heardAlready(const trackEvent& e, int trackIndex) {
+  if (heard_.empty() || (e.Type != noteOnEvent && e.Type != drumNoteEvent)) return false;
+  return heard_.takes(trackIndex, e.Tick);
+}
+
+// A note recorded while playing sounds as its key goes down. Where the play position
+// has yet to reach its tick (it was rounded up to the next row, or the count-in is
+// still on), it is left out there once.
+void player::recordedNoteHeard(const trackEvent& e) {
+  if (!playing_ || (e.Type != noteOnEvent && e.Type != drumNoteEvent)) return;
+  const bool countingIn = countInLeft_ > 0 || startAfterCountIn_;
+  const int64_t last = lastTick, played = countingIn ? last - 1 : last;
+  if (e.Tick > played) return heard_.heard(e.track, e.Tick, false);
+  // A note rounded up to a loop's end is written at its start: ahead, in the next pass.
+  if (loop_ && !countingIn) {
+    auto [first, end] = *loop_;
+    if (e.Tick >= first && last - e.Tick > (end - first) / 2) heard_.heard(e.track, e.Tick, true);
+  }
 }
 
 void player::determineVirtualChannelStates(int64_t t) {

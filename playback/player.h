@@ -17,6 +17,7 @@
 #include "platform/queue.h"
 #include "platform/redraw_flag.h"
 #include "playback/channel_state.h"
+#include "playback/heard_notes.h"
 #include "playback/play_clock.h"
 #include "playback/signal.h"
 #include "song/song.h"
@@ -114,11 +115,15 @@ struct player {
  private:
   bool handleLocked(const playerSignal& s);
   void stampOutputs(std::chrono::steady_clock::time_point t);
-  void scheduleStep();
+  void scheduleStep(bool afterEdit = false);
   // A note or drum note of a track that is not heard only ends the track's note.
   void playEventOn(const trackEvent& e, int trackIndex, bool heard = true);
   bool playable(int trackIndex);
   void playModeEvent(const trackEvent& e, channelState& v, midiOutput& o);
+  void recordedNoteHeard(const trackEvent& e);
+  void followEdit();
+  // Whether the song's note is one that sounded already when it was recorded.
+  bool heardAlready(const trackEvent& e, int trackIndex);
   void start(const playerSignal& s);
   void loopSeam();
   void playStartTick(bool nextPass = false);
@@ -136,12 +141,16 @@ struct player {
   std::set<int> warnedTracks_;  // tracks with a bad channel, reported once per playback
   std::chrono::steady_clock::time_point playStart_{};
   int64_t idealNs_ = 0;  // time of the pending step, from the start of playback
+  // The last step played: its time and tick. After an edit, lastTick may lie further on.
+  int64_t stepNs_ = 0;
+  int64_t stepTick_ = 0;
   bool playing_ = false;
   // The range of the loop playing: [start, end); none while playing straight.
   std::optional<std::pair<int64_t, int64_t>> loop_;
   int64_t countInLeft_ = 0;     // clicks of the count-in still to come
   bool startAfterCountIn_ = false;  // the next step plays the start tick
   int clickKey_ = -1;           // the click still sounding on output 0, or -1
+  heardNotes heard_;            // recorded notes ahead of the play position, sounded already
 };
 
 // A player for the song with one output per writer (a discarding one when the

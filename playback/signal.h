@@ -22,6 +22,7 @@ enum playerSignalType : uint8_t {
   signalCycleMode = 8,
   signalSilence = 10,  // ends at once the notes of the tracks that no longer sound
   signalPlayLoop = 9,  // tick to loopEnd, over and over until a stop
+  signalEdited = 11,   // the song's events changed: what comes next is found again
 };
 
 struct playerSignal {
@@ -34,6 +35,9 @@ struct playerSignal {
   bool countIn = false;             // a start from a stop that clicks one bar first
   // When the event was asked for (a key press); empty: when the player handles it.
   std::chrono::steady_clock::time_point at{};
+  // signalPlayEvent: a note recorded while playing, at its tick in the song. It sounds
+  // now, so playback does not sound it again when it reaches that tick.
+  bool recorded = false;
 };
 
 using playerSignalQueue = chan<playerSignal>;
@@ -41,9 +45,10 @@ using playerSignalQueue = chan<playerSignal>;
 // The pattern editor's audition callback on a player's queue. Each event is
 // stamped when asked for, in the pass that reads the key, so the synthesizer can
 // place the note at the key's time however long the player takes to receive it.
-inline std::function<void(const trackEvent&)> auditionOn(playerSignalQueue& q) {
-  return [&q](const trackEvent& e) {
-    q.send({.typ = signalPlayEvent, .event = e, .at = std::chrono::steady_clock::now()});
+// With `recorded`, the events are notes being recorded (see playerSignal::recorded).
+inline std::function<void(const trackEvent&)> auditionOn(playerSignalQueue& q, bool recorded = false) {
+  return [&q, recorded](const trackEvent& e) {
+    q.send({.typ = signalPlayEvent, .event = e, .at = std::chrono::steady_clock::now(), .recorded = recorded});
   };
 }
 

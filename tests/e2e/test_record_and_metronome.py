@@ -103,7 +103,8 @@ def events(tool, path):
 def take(args, display, recorder, quantize, presses, metronome=False):
     """One run of the program: record mode, F5, the presses ((seconds after tick 0,
     key, down)), F8, the song saved; returns what was recorded on track 1, the
-    presses' windows in ticks, tick 0's moment and the program."""
+    presses' windows in ticks, the clicks, the keys of the other notes heard while
+    playing (the song's own first note left out), the program and its folder."""
     work = harness.Workdir(args.source)
     song = work.file("saves", "rec.orel")
     os.makedirs(os.path.dirname(song))
@@ -137,10 +138,11 @@ def take(args, display, recorder, quantize, presses, metronome=False):
         time.sleep(0.3)
         display.keys("F8")
         clicks = [(t - zero, b) for t, b in recorder.note_ons()[start:] if b[0] == 0x99]
+        heard = [b[1] for _, b in recorder.note_ons()[start:] if b[0] != 0x99 and b[1] != 48]
         display.keys("ctrl+s", "Return")
         harness.wait_for(lambda: len(events(args.tool, song)) > 2, "the saved song: %s %s" % (events(args.tool, song), prog.stderr()), 10)
         recorded = [(tick, typ) for track, tick, typ in events(args.tool, song) if track == 1]
-        return recorded, windows, clicks, prog, work
+        return recorded, windows, clicks, heard, prog, work
     finally:
         keys.close()
 
@@ -155,9 +157,12 @@ def test(args, display):
         # Quantized, with the metronome: keys near rows land on them; note-offs where the
         # keys went up, at least a row after their notes.
         presses = [(1.0, "q", True), (1.14, "q", False), (1.49, "w", True), (1.80, "w", False)]
-        recorded, windows, clicks, prog, work = take(args, display, recorder, True, presses, metronome=True)
+        recorded, windows, clicks, heard, prog, work = take(args, display, recorder, True, presses, metronome=True)
         try:
             assert recorded == [(1920, 1), (2160, 0), (2880, 1), (3360, 0)], recorded
+            # Each note sounded once, as its key went down: W, rounded up to the row
+            # ahead of the play position, is not sounded again when playback gets there.
+            assert len(heard) == 2 and len(set(heard)) == 2, heard
             for (lo, hi), (tick, _) in zip(windows, recorded):
                 assert row_of(lo) <= tick <= row_of(hi), (lo, hi, tick)
             # A bar of count-in, then the beats from tick 0 on; the first of each bar accented.
@@ -181,7 +186,7 @@ def test(args, display):
 
         # To the tick: each note where its key went down.
         presses = [(0.70, "q", True), (0.90, "q", False), (1.10, "e", True), (1.30, "e", False)]
-        recorded, windows, clicks, prog, work = take(args, display, recorder, False, presses)
+        recorded, windows, clicks, heard, prog, work = take(args, display, recorder, False, presses)
         try:
             assert [typ for _, typ in recorded] == [1, 0, 1, 0], recorded
             for (lo, hi), (tick, _) in zip(windows, recorded):
@@ -189,6 +194,7 @@ def test(args, display):
             late = [(tick - lo) / TICKS_PER_SECOND * 1000 for (lo, _), (tick, _) in zip(windows, recorded)]
             print("recorded to the tick, ms after the key went down:", " ".join(f"{ms:.2f}" for ms in late))
             assert len(clicks) == 4, clicks  # the count-in alone
+            assert len(heard) == 2 and len(set(heard)) == 2, heard
             assert prog.close() == 0
         finally:
             prog.kill()

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "editor/note_entry.h"
 #include "editor/patedit.h"
@@ -260,6 +261,27 @@ TEST_F(Recording, NothingInKeyjazzOrWhileStoppedAndALoopsEndWraps) {
   keyAt("E", true, 480);
   keyAt("E", false, 100);  // held over the seam: the note was ended there
   EXPECT_EQ(eventsOf(0).size(), 4u);
+}
+
+// The player is told which notes are being recorded, with their ticks (it has heard
+// them when it reaches them), and of every edit (it finds again what comes next).
+TEST_F(Recording, ARecordedNoteSoundsAsRecordedAtItsTickAndEveryEditIsTold) {
+  ed.auditionRecorded = auditionOn(signals, true);
+  int edits = 0;
+  ed.edited = [&edits] { edits++; };
+  select(0, 0);
+  keyAt("Q", true, 370);   // rounds up to the row at 480
+  keyAt("Q", false, 600);  // a row after the note, at 720
+  playing = false;
+  ed.cursorTickClick = ed.cursorTickDrag = 1200;
+  keyAt("W", true, 0);  // step entry
+  std::vector<std::tuple<trackEventType, bool, int64_t>> heard;
+  for (const auto& sig : sent())
+    if (sig.typ == signalPlayEvent) heard.emplace_back(sig.event->Type, sig.recorded, sig.event->Tick);
+  EXPECT_EQ(heard, (std::vector<std::tuple<trackEventType, bool, int64_t>>{
+                       {noteOnEvent, true, 480}, {noteOffEvent, false, 0}, {noteOffEvent, true, 720},
+                       {noteOnEvent, false, 1200}}));
+  EXPECT_EQ(edits, 3);
 }
 
 TEST(MidiInputChannels, TheSettingNamesAMode) {

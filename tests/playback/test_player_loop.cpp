@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "playback/player.h"
 #include "playback_test_util.h"
 
@@ -141,6 +143,97 @@ TEST_F(loopSteps, ThePlayersClockRunsAtTheTempoItsStartTickSets) {
   EXPECT_LE(*heard, 1920);
   p->handle({.typ = signalStop});
   EXPECT_FALSE(p->clock.tickAt(before + 500ms));
+}
+
+// The keys of the note-ons among messages.
+std::vector<int> keysOn(const strings& messages) {
+  std::vector<int> keys;
+  for (const auto& m : messages)
+    if (m[0] == '9' && m.substr(6) != "00") keys.push_back(std::stoi(m.substr(3, 2), nullptr, 16));
+  return keys;
+}
+
+// A note recorded while playing sounds as its key goes down (the audition), and is
+// written at the tick heard, to the row. Where that lies ahead of the play position it
+// is not sounded again in the same pass; the next pass plays it as any other note.
+TEST_F(loopSteps, ARecordedNoteAheadOfThePlayPositionSoundsOnceInItsPass) {
+  add(*s, 0, note(0, 48));
+  add(*s, 1, note(960, 50));
+  add(*s, 1, note(1440, 52));
+  while (s->Tracks.size() < 5) s->Tracks.push_back(newTrack(static_cast<int>(s->Tracks.size())));
+  auto p = realtimePlayer();
+  size_t seen = 0;
+  auto record = [&](int track, int64_t tick, double pitch) {
+    trackEvent e = note(tick, pitch);
+    e.track = track;
+    p->handle({.typ = signalPlayEvent, .event = e, .recorded = true});
+    add(*s, track, e);
+    p->handle({.typ = signalEdited});
+    return keysOn(since(seen));
+  };
+  loop(*p, 0, 1920);
+  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{48}));
+  EXPECT_EQ(record(2, 480, 60), (std::vector<int>{60}));  // rounded up: ahead of tick 0
+  EXPECT_EQ(record(3, 0, 62), (std::vector<int>{62}));    // rounded down: behind
+  EXPECT_EQ(p->pendingStepNs(), 250'000'000);              // the edit brought the step at 480 forward
+  step(*p, 480);
+  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{}));
+  step(*p, 960);
+  step(*p, 1440);
+  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{50, 52}));
+  // Rounded up to the end of the range, it is written at the start: the next pass's.
+  EXPECT_EQ(record(4, 0, 64), (std::vector<int>{64}));
+  std::vector<std::vector<int>> passes;
+  for (int pass = 2; pass <= 3; pass++) {
+    step(*p, 1920);
+    step(*p, 480);
+    passes.push_back(keysOn(since(seen)));
+    step(*p, 960);
+    step(*p, 1440);
+    since(seen);
+  }
+  EXPECT_EQ(passes, (std::vector<std::vector<int>>{{48, 62, 60}, {48, 62, 64, 60}}));
+}
+
+TEST_F(loopSteps, ANoteRecordedAtTheStartDuringTheCountInSoundsOnce) {
+  add(*s, 0, note(960, 48));
+  auto p = realtimePlayer({.beatsPerBar = 2});
+  size_t seen = 0;
+  loop(*p, 960, 1920, true);
+  step(*p, 960);  // the second click
+  trackEvent e = note(960, 60);
+  e.track = 1;
+  p->handle({.typ = signalPlayEvent, .event = e, .recorded = true});
+  add(*s, 1, e);
+  p->handle({.typ = signalEdited});
+  step(*p, 960);  // the start tick
+  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{76, 77, 60, 48}));
+  step(*p, 1920);
+  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{48, 60}));
+}
+
+// An edit while playing is heard when the play position reaches it: an event put
+// between the last step and the pending one brings the pending step forward, and one
+// put behind the position is not played late (the next pass plays it).
+TEST_F(loopSteps, AnEditWhilePlayingIsHeardWhenThePlayPositionReachesIt) {
+  add(*s, 0, note(0, 48));
+  auto p = realtimePlayer();
+  size_t seen = 0;
+  loop(*p, 0, 38400);  // 20 s; the step pending is the seam
+  EXPECT_EQ(p->pendingStepNs(), 20'000'000'000);
+  std::this_thread::sleep_for(400ms);  // the play position is past tick 768 now
+  add(*s, 1, note(240, 50));
+  add(*s, 1, note(19200, 52));
+  p->handle({.typ = signalEdited});
+  EXPECT_EQ(p->pendingStepNs(), 10'000'000'000);
+  EXPECT_GE(p->lastTick, 768);
+  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{48}));
+  step(*p, 19200);
+  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{52}));
+  EXPECT_EQ(p->pendingStepNs(), 20'000'000'000);
+  step(*p, 38400);
+  step(*p, 240);
+  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{48, 50}));
 }
 
 TEST(PlayClock, TheTickHeardAtAMomentFromTheStepBeforeIt) {
