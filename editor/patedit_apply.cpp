@@ -50,6 +50,9 @@ error patternEditor::doNewEditAction(editAction a) {
   if (error refusal = refuseOverLimits(a); refusal.failed()) return refusal;
   doEditAction(a);
   history.record(std::move(a));
+  // A take goes on only in its own entry: after another one, the next recorded note
+  // begins a new step, however the history's indexes come out.
+  takeEntry_ = -1;
   return {};
 }
 
@@ -62,6 +65,7 @@ void patternEditor::nameByKeymap(editAction& a) const {
 error patternEditor::undo() {
   std::optional<editAction> reversed = history.stepBack();
   if (!reversed) return error("nothing to undo");
+  takeEntry_ = -1;
   nameByKeymap(*reversed);
   doEditAction(*reversed);
   // The tracks the undo removed come back with their names and flags on redo.
@@ -74,6 +78,7 @@ error patternEditor::undo() {
 error patternEditor::redo() {
   editAction* again = history.stepForward();
   if (!again) return error("nothing to redo");
+  takeEntry_ = -1;
   nameByKeymap(*again);
   doEditAction(*again);
   return {};

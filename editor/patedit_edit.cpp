@@ -49,7 +49,8 @@ void patternEditor::recordEvent(trackEvent e, int64_t tick) {
   editAction a;
   writeSingleEvent(e, e.track, a, true);
   if (a.isNop()) return;
-  // A take goes on in its own entry as long as nothing was undone or done since.
+  // A take goes on in its own entry as long as nothing was undone or done since
+  // (which ends the take).
   if (takeEntry_ >= 0 && takeEntry_ == history.index() && takeEntry_ < history.length()) {
     if (refuseOverLimits(a).failed()) return;
     doEditAction(a);

@@ -135,6 +135,7 @@ void patternEditor::reset() {
   cursorTrackClick = cursorTrackDrag = 0;
   cursorTickClick = cursorTickDrag = 0;
   history.clear();
+  endTake();
 }
 
 void patternEditor::pointerPressed(int32_t x, int32_t y, bool shiftHeld) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -240,6 +241,33 @@ TEST_F(Recording, AWriteOverTheTakesOwnEventUndoesCleanlyAndAStopEndsTheTake) {
   EXPECT_TRUE(ed.undo().ok());
   EXPECT_TRUE(eventsOf(0).empty());
   EXPECT_FALSE(ed.undo().ok());
+}
+
+// An entry that is not the take's own ends the take, even where it takes the index the
+// take had: after an undo, once the history is full, and after the editor's reset.
+TEST_F(Recording, AnotherEntryEndsTheTakeWhereverTheIndexesFall) {
+  const std::function<void()> ways[] = {[this] { (void)ed.undo(); },
+                                        [this] { ed.history.setLimit(30); },  // room for one entry
+                                        [this] { ed.reset(); }};
+  for (size_t way = 0; way < std::size(ways); way++) {
+    SCOPED_TRACE(way);
+    ed.history.setLimit(10000000);
+    ed.reset();
+    for (auto& t : s->Tracks) {
+      t->Events.clear();
+      t->changed();
+    }
+    rec.quantize = false;
+    select(0, 0);
+    keyAt("Q", true, 100);  // the take's entry
+    ways[way]();
+    ed.cursorTickClick = ed.cursorTickDrag = 2000;
+    ed.writeEvent(trackEvent{.Type = textEvent, .track = 0});  // an entry of its own
+    keyAt("W", true, 300);
+    ASSERT_TRUE(ed.undo().ok());  // the new take only
+    ASSERT_NE(s->Tracks[0]->getEventAtTick(2000), nullptr);
+    EXPECT_EQ(s->Tracks[0]->getEventAtTick(300), nullptr);
+  }
 }
 
 TEST_F(Recording, NothingInKeyjazzOrWhileStoppedAndALoopsEndWraps) {
