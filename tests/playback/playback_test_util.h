@@ -40,6 +40,14 @@ inline std::vector<std::string> hexAll(const std::vector<std::vector<uint8_t>>& 
   return out;
 }
 
+// The keys of the note-ons with a velocity, in order.
+inline std::vector<int> noteOnKeys(const std::vector<std::vector<uint8_t>>& ms) {
+  std::vector<int> out;
+  for (const auto& m : ms)
+    if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0) out.push_back(m[1]);
+  return out;
+}
+
 // MIDI channels (0-based) of the note-ons with a velocity.
 inline std::vector<int> noteOnChannels(const std::vector<std::vector<uint8_t>>& ms) {
   std::vector<int> out;

@@ -40,6 +40,13 @@ struct loopSteps : ::testing::Test {
     seen = all.size();
     return fresh;
   }
+  // The keys of the note-ons since `seen`, which moves on as with since().
+  std::vector<int> keysSince(size_t& seen) {
+    auto all = out.messages();
+    std::vector<std::vector<uint8_t>> fresh(all.begin() + static_cast<ptrdiff_t>(seen), all.end());
+    seen = all.size();
+    return testing::noteOnKeys(fresh);
+  }
 };
 
 TEST_F(loopSteps, EachPassStartsOneLengthLaterWithTheStartsStateAndNothingAtTheEnd) {
@@ -145,14 +152,6 @@ TEST_F(loopSteps, ThePlayersClockRunsAtTheTempoItsStartTickSets) {
   EXPECT_FALSE(p->clock.tickAt(before + 500ms));
 }
 
-// The keys of the note-ons among messages.
-std::vector<int> keysOn(const strings& messages) {
-  std::vector<int> keys;
-  for (const auto& m : messages)
-    if (m[0] == '9' && m.substr(6) != "00") keys.push_back(std::stoi(m.substr(3, 2), nullptr, 16));
-  return keys;
-}
-
 // A note recorded while playing sounds as its key goes down (the audition), and is
 // written at the tick heard, to the row. Where that lies ahead of the play position it
 // is not sounded again in the same pass; the next pass plays it as any other note.
@@ -169,25 +168,25 @@ TEST_F(loopSteps, ARecordedNoteAheadOfThePlayPositionSoundsOnceInItsPass) {
     p->handle({.typ = signalPlayEvent, .event = e, .recorded = true});
     add(*s, track, e);
     p->handle({.typ = signalEdited});
-    return keysOn(since(seen));
+    return keysSince(seen);
   };
   loop(*p, 0, 1920);
-  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{48}));
+  EXPECT_EQ(keysSince(seen), (std::vector<int>{48}));
   EXPECT_EQ(record(2, 480, 60), (std::vector<int>{60}));  // rounded up: ahead of tick 0
   EXPECT_EQ(record(3, 0, 62), (std::vector<int>{62}));    // rounded down: behind
   EXPECT_EQ(p->pendingStepNs(), 250'000'000);              // the edit brought the step at 480 forward
   step(*p, 480);
-  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{}));
+  EXPECT_EQ(keysSince(seen), (std::vector<int>{}));
   step(*p, 960);
   step(*p, 1440);
-  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{50, 52}));
+  EXPECT_EQ(keysSince(seen), (std::vector<int>{50, 52}));
   // Rounded up to the end of the range, it is written at the start: the next pass's.
   EXPECT_EQ(record(4, 0, 64), (std::vector<int>{64}));
   std::vector<std::vector<int>> passes;
   for (int pass = 2; pass <= 3; pass++) {
     step(*p, 1920);
     step(*p, 480);
-    passes.push_back(keysOn(since(seen)));
+    passes.push_back(keysSince(seen));
     step(*p, 960);
     step(*p, 1440);
     since(seen);
@@ -207,9 +206,9 @@ TEST_F(loopSteps, ANoteRecordedAtTheStartDuringTheCountInSoundsOnce) {
   add(*s, 1, e);
   p->handle({.typ = signalEdited});
   step(*p, 960);  // the start tick
-  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{76, 77, 60, 48}));
+  EXPECT_EQ(keysSince(seen), (std::vector<int>{76, 77, 60, 48}));
   step(*p, 1920);
-  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{48, 60}));
+  EXPECT_EQ(keysSince(seen), (std::vector<int>{48, 60}));
 }
 
 // An edit while playing is heard when the play position reaches it: an event put
@@ -227,13 +226,13 @@ TEST_F(loopSteps, AnEditWhilePlayingIsHeardWhenThePlayPositionReachesIt) {
   p->handle({.typ = signalEdited});
   EXPECT_EQ(p->pendingStepNs(), 10'000'000'000);
   EXPECT_GE(p->lastTick, 768);
-  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{48}));
+  EXPECT_EQ(keysSince(seen), (std::vector<int>{48}));
   step(*p, 19200);
-  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{52}));
+  EXPECT_EQ(keysSince(seen), (std::vector<int>{52}));
   EXPECT_EQ(p->pendingStepNs(), 20'000'000'000);
   step(*p, 38400);
   step(*p, 240);
-  EXPECT_EQ(keysOn(since(seen)), (std::vector<int>{48, 50}));
+  EXPECT_EQ(keysSince(seen), (std::vector<int>{48, 50}));
 }
 
 TEST(PlayClock, TheTickHeardAtAMomentFromTheStepBeforeIt) {

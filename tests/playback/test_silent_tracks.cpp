@@ -21,10 +21,8 @@ using strings = std::vector<std::string>;
 
 // The keys of the note-ons with a velocity.
 std::set<int> keysOn(const std::vector<std::vector<uint8_t>>& ms) {
-  std::set<int> out;
-  for (const auto& m : ms)
-    if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0) out.insert(m[1]);
-  return out;
+  auto keys = testing::noteOnKeys(ms);
+  return {keys.begin(), keys.end()};
 }
 
 struct silentTracks : ::testing::Test {
