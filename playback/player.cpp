@@ -129,7 +129,8 @@ void player::stampOutputs(std::chrono::steady_clock::time_point t) {
 // Returns whether a stop must be acknowledged.
 bool player::handleLocked(const playerSignal& s) {
   // What sounds, for the signals that play the song's notes or end them.
-  if (s.typ == signalContinue || s.typ == signalPlayFrom || s.typ == signalSilence) anySoloed_ = song.anySoloed();
+  if (s.typ == signalContinue || s.typ == signalPlayFrom || s.typ == signalPlayLoop || s.typ == signalSilence)
+    anySoloed_ = song.anySoloed();
   // What the interactive player writes belongs to a time: a step's ideal time, the key
   // press of an auditioned note, or now. Writers that schedule their messages use it.
   if (realtime) {

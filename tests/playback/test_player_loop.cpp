@@ -235,6 +235,17 @@ TEST_F(loopSteps, AnEditWhilePlayingIsHeardWhenThePlayPositionReachesIt) {
   EXPECT_EQ(keysSince(seen), (std::vector<int>{48, 50}));
 }
 
+// A loop started straight after a song is opened hears its soloed track from the first tick.
+TEST_F(loopSteps, ALoopsFirstTickFollowsTheSoloState) {
+  add(*s, 0, note(0, 48));
+  add(*s, 1, note(0, 50));
+  s->Tracks[1]->Solo = true;
+  auto p = realtimePlayer();
+  size_t seen = 0;
+  loop(*p, 0, 960);
+  EXPECT_EQ(keysSince(seen), (std::vector<int>{50}));
+}
+
 TEST(PlayClock, TheTickHeardAtAMomentFromTheStepBeforeIt) {
   using clk = playClock::clock;
   playClock c;
