@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 #include "song/event_text.h"
 #include "song/midi_import.h"
+#include "song/note_bends.h"
 #include "song/song_file.h"
 #include "tools/tool.h"
 #include "tuning/keymap.h"
@@ -52,8 +53,14 @@ int runImport(const args& a) {
   song& s = *m->song;
   if (snap) {
     for (auto& t : s.Tracks)
-      for (auto& e : t->Events)
-        if (e.Type == noteOnEvent) e.FloatData = snap->nearest(e.FloatData);
+      for (uint32_t p = 0; p < t->Events.size(); p++) {
+        trackEvent& e = t->Events[p];
+        if (e.Type != noteOnEvent) continue;
+        double to = snap->nearest(e.FloatData);
+        // The note's glides move with it.
+        for (uint32_t b : bendsOfNote(*t, p)) t->Events[b].FloatData += to - e.FloatData;
+        e.FloatData = to;
+      }
     renameNotes(s);
   }
   if (auto err = writeSongFile(s, paths[1]); err.failed()) return fail(err.text);

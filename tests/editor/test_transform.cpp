@@ -222,14 +222,17 @@ TEST_F(snapTest, NotesMoveOntoTheKeymapsPitchesInOneUndoStep) {
   double step = 12.0 / 19;
   put(0, ev(0, noteOnEvent, 61, 100));      // 1\12 lies nearer 2\19 (1.263) than 1\19 (0.632)
   put(0, ev(240, noteOnEvent, 64, 100));    // 4\12 -> 6\19 (3.789)
-  put(0, ev(480, pitchBendEvent, 61));      // bends stay
+  put(0, ev(480, pitchBendEvent, 65));      // the note's glide moves with it
+  put(0, ev(720, noteOffEvent));
+  put(0, ev(960, pitchBendEvent, 61));      // after the note: stays
   put(1, ev(0, noteOnEvent, 60 + step / 2, 90));  // halfway: up
   std::string before = dump();
   select(0, 0, 1, 960);
   ASSERT_TRUE(ed.snapSelectionToKeymap().ok());
   EXPECT_NEAR(at(0, 0)[0].FloatData, 60 + 2 * step, 1e-9);
   EXPECT_NEAR(at(0, 240)[0].FloatData, 60 + 6 * step, 1e-9);
-  EXPECT_EQ(at(0, 480)[0].FloatData, 61);
+  EXPECT_NEAR(at(0, 480)[0].FloatData, 65 + 6 * step - 4, 1e-9);
+  EXPECT_EQ(at(0, 960)[0].FloatData, 61);
   EXPECT_NEAR(at(1, 0)[0].FloatData, 60 + step, 1e-9);
   EXPECT_EQ(ed.history.length(), 1);
   ASSERT_TRUE(ed.undo().ok());

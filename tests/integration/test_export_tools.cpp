@@ -264,17 +264,18 @@ TEST(ToolJack, PlayFailsWithTheReasonWhenNoPortCouldBeOpened) {
 TEST(ToolImport, WritesTheSongWithTheBendRangeAndTheSnapAndRefusesABadFile) {
   std::string dir = orel::testing::makeTempDir();
   orel::testing::smfTrack t;
-  t.at(0, {0xE0, 0, 0x50}).at(0, {0x90, 60, 100}).at(960, {0x80, 60, 0});  // a quarter of the range up
+  t.at(0, {0xE0, 0, 0x50}).at(0, {0x90, 60, 100});  // a quarter of the range up
+  t.at(480, {0xE0, 0, 0x60}).at(960, {0x80, 60, 0});  // half: a glide to 66
   {
     std::ofstream(dir + "/in.mid", std::ios::binary) << orel::testing::smfBytes({t});
     std::ofstream(dir + "/bad.mid", std::ios::binary) << "not MIDI";
   }
-  auto pitchOf = [](const std::string& path) {
+  auto pitchOf = [](const std::string& path, trackEventType type = noteOnEvent) {
     auto s = newSong();
     if (readSongFile(*s, path).failed()) return -1.0;
     for (const auto& tr : s->Tracks)
       for (const auto& e : tr->Events)
-        if (e.Type == noteOnEvent) return e.FloatData;
+        if (e.Type == type) return e.FloatData;
     return -2.0;
   };
   auto r = orel::testing::runTool("import '" + dir + "/in.mid' '" + dir + "/a.orel' --bend 12");
@@ -284,6 +285,8 @@ TEST(ToolImport, WritesTheSongWithTheBendRangeAndTheSnapAndRefusesABadFile) {
   r = orel::testing::runTool("import '" + dir + "/in.mid' '" + dir + "/b.orel' --bend 12 --snap centaur.csv");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NEAR(pitchOf(dir + "/b.orel"), 60 + 12 * std::log2(7.0 / 6), 1e-9);  // 7/6 lies nearer than 5/4
+  // The glide moves with its note.
+  EXPECT_NEAR(pitchOf(dir + "/b.orel", pitchBendEvent), 66 - 63 + 60 + 12 * std::log2(7.0 / 6), 1e-9);
   r = orel::testing::runTool("import '" + dir + "/bad.mid' '" + dir + "/c.orel'");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(dir + "/bad.mid: not a MIDI file"), std::string::npos) << r.err;
