@@ -9,23 +9,10 @@
 
 namespace orel {
 
-namespace {
-
-// The tick of the song's last event, or nothing for an empty song.
-std::optional<int64_t> lastEventTick(const song& s) {
-  std::optional<int64_t> last;
-  for (const auto& t : s.Tracks)
-    for (const auto& e : t->Events)
-      if (!last || e.Tick > *last) last = e.Tick;
-  return last;
-}
-
-}  // namespace
-
 std::pair<std::optional<std::pair<int64_t, int64_t>>, std::string> loopRangeOf(const song& s, const patternEditor& ed) {
   selection sel = ed.getSelection();
   int64_t row = ticksPerBeat / std::max(ed.division, 1);
-  auto last = lastEventTick(s);
+  auto last = s.lastPlayedTick();
   if (!last || sel.minTick >= *last) return {std::nullopt, "Nothing to loop: the range starts at or after the song's last event."};
   int64_t endRow = sel.maxTick > sel.minTick ? sel.maxTick : *last / row * row;
   return {std::pair{sel.minTick, endRow + row}, ""};

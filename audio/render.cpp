@@ -62,15 +62,6 @@ class timedRecorder : public midiWriter {
   int64_t tick_ = 0, sample_ = 0;
 };
 
-// The tick of the last event the player plays: playback ends there.
-int64_t lastEventTick(const song& s) {
-  int64_t last = 0;
-  for (const auto& t : s.Tracks)
-    if (t->Channel <= 15)
-      for (const auto& e : t->Events) last = std::max(last, e.Tick);
-  return last;
-}
-
 std::string clockTime(int64_t seconds) {
   return strprintf("%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
                    static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
@@ -233,7 +224,7 @@ error renderSong(song& s, const std::string& path, const synthOptions& options, 
     map = tempoMap::of(s);
     outputIndices = s.usedOutputs();
     mode = s.MidiMode;
-    endNs = map.nsAt(lastEventTick(s));
+    endNs = map.nsAt(std::max<int64_t>(s.lastPlayedTick().value_or(0), 0));
   }
   if (endNs > maxRenderSeconds * 1'000'000'000)
     return error(strprintf("the song lasts %s; a render may last at most %s",

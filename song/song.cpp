@@ -111,6 +111,15 @@ void track::shiftTicks(int64_t from, int64_t offset) {
   keptInStep();
 }
 
+std::optional<int64_t> song::lastPlayedTick() const {
+  std::optional<int64_t> last;
+  for (const auto& t : Tracks)
+    if (t->Channel <= 15)
+      for (const auto& e : t->Events)
+        if (!last || e.Tick > *last) last = e.Tick;
+  return last;
+}
+
 bool song::anySoloed() const {
   return std::any_of(Tracks.begin(), Tracks.end(), [](const auto& t) { return t->Solo; });
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,6 +160,9 @@ struct song {
   error read(std::string_view source);
   // Whether any track is soloed: then only the soloed tracks sound.
   bool anySoloed() const;
+  // The tick of the last event the player plays (of the tracks on channels 1 to 16),
+  // or nothing when there is none.
+  std::optional<int64_t> lastPlayedTick() const;
   // The tracks that do not sound: muted, or not soloed while another track is.
   int silentTrackCount() const;
   // Output indices the song plays to: 0, then every output event's index at its first appearance.
