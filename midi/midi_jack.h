@@ -39,7 +39,7 @@ class jackMidiClient : public std::enable_shared_from_this<jackMidiClient> {
   using clock = std::chrono::steady_clock;
   // Runs on JACK's process thread for each message that arrives on an input, with
   // the moment it arrived (its frame in the period before the cycle that delivers it).
-  using receiveFunc = std::function<void(std::span<const uint8_t>, clock::time_point)>;
+  using receiveFunc = midiReceiveFunc;
 
   // How far behind its time an output plays a message, beyond one period: room for a
   // player step that woke or ran late to still land on its frame.

@@ -18,6 +18,9 @@ namespace orel {
 
 class jackMidiClient;
 
+// Takes each message that arrives on an input, with the moment it arrived.
+using midiReceiveFunc = std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)>;
+
 // Whether this build has the program's own JACK client.
 bool haveOwnJackClient();
 
@@ -55,8 +58,7 @@ result<std::shared_ptr<jackMidiClient>> keptOwnJackClient(std::shared_ptr<jackMi
 // `clientName` gets the client's name. An input delivers what arrives to `receive` on
 // JACK's thread.
 result<std::unique_ptr<ownJackPort>> openOwnJackPort(const std::shared_ptr<jackMidiClient>& client, bool output,
-                                                     const std::string& peer,
-                                                     std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)> receive,
+                                                     const std::string& peer, midiReceiveFunc receive,
                                                      std::string& clientName);
 
 }  // namespace orel

@@ -37,8 +37,7 @@ result<std::shared_ptr<jackMidiClient>> keptOwnJackClient(std::shared_ptr<jackMi
 }
 
 result<std::unique_ptr<ownJackPort>> openOwnJackPort(const std::shared_ptr<jackMidiClient>& client, bool output,
-                                                     const std::string& peer,
-                                                     std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)> receive,
+                                                     const std::string& peer, midiReceiveFunc receive,
                                                      std::string& clientName) {
   auto port = output ? client->openOutput(peer) : client->openInput(peer, std::move(receive));
   if (port.failed()) return port.err();

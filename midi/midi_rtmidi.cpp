@@ -150,8 +150,7 @@ bool onOwnJackClient(midiApi api) { return api == midiApi::jack && haveOwnJackCl
 // them (and again after its server went away); a port outliving its driver gets a
 // client of its own.
 result<std::unique_ptr<ownJackPort>> openOnDriversClient(const std::weak_ptr<openPortList>& registry, bool output,
-                                                        const std::string& peer,
-                                                        std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)> receive,
+                                                        const std::string& peer, midiReceiveFunc receive,
                                                         std::string& clientName) {
   std::shared_ptr<jackMidiClient> client;
   if (auto reg = registry.lock()) {
