@@ -144,7 +144,7 @@ std::vector<std::string> jackMidiPortNames(bool sources, const std::string& clie
 
 // Routes libjack's error and information messages to noteJackMessage (and drops
 // them: a server that went away is no news to the user). Done before every client
-// the program opens, its own and RtMidi's.
+// opened here, the own client and the listing's.
 void watchJackMessages();
 // noteJackMessage and jackClientsFreed: midi/midi_jack_ports.h.
 
