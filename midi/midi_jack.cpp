@@ -248,7 +248,7 @@ void jackMidiPort::close() {
   client_->remove(*this);
 }
 
-std::vector<std::string> jackMidiPortNames(bool sources, const std::string& clientName) {
+std::vector<std::string> ownJackPortNames(bool sources, const std::string& clientName) {
   watchJackMessages();  // this open may free the clients of a server that went away
   jack_status_t status{};
   jack_client_t* c = jack_client_open(clientName.c_str(), JackNoStartServer, &status);

@@ -39,8 +39,10 @@ class ownJackPort {
 };
 
 // The full names of the JACK MIDI ports that send (sources) or receive, in the server's
-// order, listed through a client that is never activated (midi/midi_jack.h says why);
-// none without a server. Only in the builds that have the own client.
+// order; none without a server. Only in the builds that have the own client. The
+// temporary client `clientName` is never activated: jack2 can leave a client that is
+// activated and closed at once in its graph, which a synchronous server then waits for
+// every cycle.
 std::vector<std::string> ownJackPortNames(bool sources, const std::string& clientName);
 
 // Counts libjack's word that it closed and freed every client of the process (it does
