@@ -111,8 +111,10 @@ result<std::unique_ptr<midiPorts>> openMidiPorts(const settings& cfg, const mess
     const midiOutChoice& choice = numbers[entry];
     if (choice.synth) {
       ports->writers.push_back(openSynthOutput(*ports, cfg, message, audioTried));
-      liveAudio* audio = ports->audio.get();
-      ports->latencies.push_back([audio] { return std::chrono::nanoseconds(audio ? audio->latencyNs() : 0); });
+      // Read through the ports at call time: close() frees the audio device.
+      midiPorts* owner = ports.get();
+      ports->latencies.push_back(
+          [owner] { return std::chrono::nanoseconds(owner->audio ? owner->audio->latencyNs() : 0); });
       ports->tunings.push_back(entryTunings[entry]);
       continue;
     }

@@ -220,6 +220,7 @@ void jackMidiPort::playDue(void* buffer, jack_nframes_t frames) {
 
 void jackMidiPort::deliverArrived(void* buffer, jack_nframes_t frames) {
   jack_nframes_t count = jack_midi_get_event_count(buffer);
+  if (count == 0) return;  // most cycles bring nothing: spare them the clock read
   // What a cycle delivers arrived during the period before it.
   const int64_t now = nowNs();
   const double nsPerFrame = 1e9 / std::max<jack_nframes_t>(client_->rate_, 1);
@@ -247,7 +248,7 @@ void jackMidiPort::close() {
   client_->remove(*this);
 }
 
-std::vector<std::string> jackMidiPortNames(bool sources, const std::string& clientName) {
+std::vector<std::string> ownJackPortNames(bool sources, const std::string& clientName) {
   watchJackMessages();  // this open may free the clients of a server that went away
   jack_status_t status{};
   jack_client_t* c = jack_client_open(clientName.c_str(), JackNoStartServer, &status);

@@ -39,7 +39,7 @@ class jackMidiClient : public std::enable_shared_from_this<jackMidiClient> {
   using clock = std::chrono::steady_clock;
   // Runs on JACK's process thread for each message that arrives on an input, with
   // the moment it arrived (its frame in the period before the cycle that delivers it).
-  using receiveFunc = std::function<void(std::span<const uint8_t>, clock::time_point)>;
+  using receiveFunc = midiReceiveFunc;
 
   // How far behind its time an output plays a message, beyond one period: room for a
   // player step that woke or ran late to still land on its frame.
@@ -91,23 +91,23 @@ class jackMidiClient : public std::enable_shared_from_this<jackMidiClient> {
 };
 
 // One port of a jackMidiClient; it keeps its client open.
-class jackMidiPort {
+class jackMidiPort : public ownJackPort {
  public:
   using clock = jackMidiClient::clock;
-  ~jackMidiPort();
+  ~jackMidiPort() override;
   jackMidiPort(const jackMidiPort&) = delete;
   jackMidiPort& operator=(const jackMidiPort&) = delete;
 
   // Output, one thread at a time. The message leaves at `at` plus the lead, at once
   // when that has passed, and never before a message sent earlier; `at` of the epoch
   // means now. Refused once the server has gone away.
-  error send(std::span<const uint8_t> message, clock::time_point at = {});
+  error send(std::span<const uint8_t> message, clock::time_point at = {}) override;
   // How long after its time an output plays a message: one period and the room for a late step.
-  std::chrono::nanoseconds latency() const { return std::chrono::nanoseconds(client_->leadNs_.load()); }
+  std::chrono::nanoseconds latency() const override { return std::chrono::nanoseconds(client_->leadNs_.load()); }
   // An output first lets what it holds leave; then the port goes from the client.
-  void close();
+  void close() override;
   // Whether the server shut down or dropped the port's client.
-  bool serverGone() const { return client_->serverGone(); }
+  bool serverGone() const override { return client_->serverGone(); }
 
  private:
   friend class jackMidiClient;
@@ -136,17 +136,11 @@ class jackMidiPort {
   std::mutex closeMu_;
 };
 
-// The full names of the MIDI ports that send (sources) or receive, in the server's
-// order; none without a server. The temporary client `clientName` is never
-// activated: jack2 can leave a client that is activated and closed at once in its
-// graph, which a synchronous server then waits for every cycle.
-std::vector<std::string> jackMidiPortNames(bool sources, const std::string& clientName);
-
 // Routes libjack's error and information messages to noteJackMessage (and drops
 // them: a server that went away is no news to the user). Done before every client
-// the program opens, its own and RtMidi's.
+// opened here, the own client and the listing's.
 void watchJackMessages();
-// noteJackMessage and jackClientsFreed: midi/midi_jack_ports.h.
+// ownJackPortNames, noteJackMessage and jackClientsFreed: midi/midi_jack_ports.h.
 
 // The next client name (nextClientName) that no client of the running JACK server
 // has: JACK would give a client whose name is taken another one, and the program

@@ -18,6 +18,9 @@ namespace orel {
 
 class jackMidiClient;
 
+// Takes each message that arrives on an input, with the moment it arrived.
+using midiReceiveFunc = std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)>;
+
 // Whether this build has the program's own JACK client.
 bool haveOwnJackClient();
 
@@ -36,8 +39,10 @@ class ownJackPort {
 };
 
 // The full names of the JACK MIDI ports that send (sources) or receive, in the server's
-// order, listed through a client that is never activated (midi/midi_jack.h says why);
-// none without a server. Only in the builds that have the own client.
+// order; none without a server. Only in the builds that have the own client. The
+// temporary client `clientName` is never activated: jack2 can leave a client that is
+// activated and closed at once in its graph, which a synchronous server then waits for
+// every cycle.
 std::vector<std::string> ownJackPortNames(bool sources, const std::string& clientName);
 
 // Counts libjack's word that it closed and freed every client of the process (it does
@@ -55,8 +60,7 @@ result<std::shared_ptr<jackMidiClient>> keptOwnJackClient(std::shared_ptr<jackMi
 // `clientName` gets the client's name. An input delivers what arrives to `receive` on
 // JACK's thread.
 result<std::unique_ptr<ownJackPort>> openOwnJackPort(const std::shared_ptr<jackMidiClient>& client, bool output,
-                                                     const std::string& peer,
-                                                     std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)> receive,
+                                                     const std::string& peer, midiReceiveFunc receive,
                                                      std::string& clientName);
 
 }  // namespace orel

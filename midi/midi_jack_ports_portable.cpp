@@ -17,9 +17,7 @@ error noOwnClient() { return error("this build has no JACK client of its own: it
 result<std::shared_ptr<jackMidiClient>> keptOwnJackClient(std::shared_ptr<jackMidiClient>&) { return noOwnClient(); }
 
 result<std::unique_ptr<ownJackPort>> openOwnJackPort(const std::shared_ptr<jackMidiClient>&, bool,
-                                                     const std::string&,
-                                                     std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)>,
-                                                     std::string&) {
+                                                     const std::string&, midiReceiveFunc, std::string&) {
   return noOwnClient();
 }
 

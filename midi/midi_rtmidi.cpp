@@ -150,8 +150,7 @@ bool onOwnJackClient(midiApi api) { return api == midiApi::jack && haveOwnJackCl
 // them (and again after its server went away); a port outliving its driver gets a
 // client of its own.
 result<std::unique_ptr<ownJackPort>> openOnDriversClient(const std::weak_ptr<openPortList>& registry, bool output,
-                                                        const std::string& peer,
-                                                        std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)> receive,
+                                                        const std::string& peer, midiReceiveFunc receive,
                                                         std::string& clientName) {
   std::shared_ptr<jackMidiClient> client;
   if (auto reg = registry.lock()) {
@@ -218,14 +217,13 @@ error midiInPort::open() {
         [this](std::span<const uint8_t> m, std::chrono::steady_clock::time_point at) { deliver(m, at); }, client_);
     if (port.failed()) return fail(port.err().text);
     jack_ = std::move(*port);
-    clientOpened(client_);
   } else {
     auto in = openRtMidiPort<RtMidiIn>(api_, number_, "in", *errors_, client_);
     if (in.failed()) return fail(in.err().text);
     (*in)->ignoreTypes(false, false, false);
     in_ = std::move(*in);
-    clientOpened(client_);
   }
+  clientOpened(client_);
   if (auto reg = registry_.lock()) {
     std::lock_guard rl(reg->mu);
     reg->ins.push_back(weak_from_this());
@@ -323,13 +321,12 @@ error midiOutPort::open() {
     auto port = openOnDriversClient(registry_, true, name_, nullptr, client_);
     if (port.failed()) return fail(port.err().text);
     jack_ = std::move(*port);
-    clientOpened(client_);
   } else {
     auto out = openRtMidiPort<RtMidiOut>(api_, number_, "out", *errors_, client_);
     if (out.failed()) return fail(out.err().text);
     out_ = std::move(*out);
-    clientOpened(client_);
   }
+  clientOpened(client_);
   if (auto reg = registry_.lock()) {
     std::lock_guard rl(reg->mu);
     reg->outs.push_back(weak_from_this());
@@ -390,7 +387,7 @@ template <class Rt, class Port>
 result<std::vector<std::shared_ptr<Port>>> listPorts(midiApi api, const std::shared_ptr<openPortList>& registry,
                                                      const char* dir) {
   std::vector<std::string> names;
-  if (api == midiApi::jack && haveOwnJackClient()) {
+  if (onOwnJackClient(api)) {
     // Inputs are the ports that send. A missing server leaves no ports, which is not an error here.
     names = ownJackPortNames(std::is_same_v<Port, midiInPort>, nextClientName(api));
   } else {

@@ -14,14 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "midi/midi_jack_ports.h"
 #include "platform/error.h"
 
 class RtMidiIn;
 class RtMidiOut;
 
 namespace orel {
-
-class ownJackPort;
 
 enum class midiApi { alsa, jack };
 
@@ -60,8 +59,7 @@ std::string ownerMark(portOwner owner);
 // One input port by number. It opens a client of its own on the port.
 class midiInPort : public std::enable_shared_from_this<midiInPort> {
  public:
-  // A message and the moment it arrived.
-  using receiveFunc = std::function<void(std::span<const uint8_t>, std::chrono::steady_clock::time_point)>;
+  using receiveFunc = midiReceiveFunc;
 
   midiInPort(midiApi api, unsigned number, std::string name, std::shared_ptr<openPortList> registry,
              portOwner owner = portOwner::other);

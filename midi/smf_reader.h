@@ -41,7 +41,7 @@ class smfTrackCursor {
   smfTrackCursor(std::string_view chunk, size_t offset, int number) : bytes_(chunk), base_(offset), number_(number) {}
 
   // Decodes the next event. False at the end of the track (an end-of-track
-  // meta-event, or the end of the chunk) or at a fault, which error() then names.
+  // meta-event, or the end of the chunk) or at a fault, which failure() then names.
   bool next(smfEvent& e);
   const error& failure() const { return failure_; }
   int number() const { return number_; }
