@@ -6,44 +6,32 @@
 #include <string>
 
 #include "song/midi_import.h"
+#include "support/smf_builder.h"
 
 namespace orel {
 namespace {
 
-std::string varLen(uint64_t v) {
-  std::string out(1, static_cast<char>(v & 0x7F));
-  while (v >>= 7) out.insert(out.begin(), static_cast<char>(0x80 | (v & 0x7F)));
-  return out;
-}
-
-std::string be(uint64_t v, int n) {
-  std::string out;
-  for (int i = n - 1; i >= 0; i--) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  return out;
-}
-
 std::string manyNotesFile(int64_t n) {
-  std::string track;
+  testing::smfTrack tempo, notes;
+  tempo.meta(0, 0x51, "\x07\xA1\x20").meta(0, 0x2F, "");
   uint64_t delta = 0;
   auto channelOf = [](int64_t i) { int c = static_cast<int>(i % 15); return c >= 9 ? c + 1 : c; };
   for (int64_t i = 0; i < n + 8; i++) {
     if (i >= 8) {
       int64_t j = i - 8;
-      track += varLen(delta) + char(0x80 | channelOf(j)) + char(36 + j % 61) + '\0';
+      notes.at(delta, {0x80 | channelOf(j), static_cast<int>(36 + j % 61), 0});
       delta = 0;
     }
     if (i < n) {
       int bend = 8192 + static_cast<int>((i * 37) % 4096) - 2048;
-      track += varLen(delta) + char(0xE0 | channelOf(i)) + char(bend & 0x7F) + char(bend >> 7);
-      track += std::string(1, '\0') + char(0x90 | channelOf(i)) + char(36 + i % 61) + char(1 + i % 127);
+      notes.at(delta, {0xE0 | channelOf(i), bend & 0x7F, bend >> 7})
+          .at(0, {0x90 | channelOf(i), static_cast<int>(36 + i % 61), static_cast<int>(1 + i % 127)});
       delta = 0;
     }
     delta += 60;
   }
-  track += std::string("\0\xFF\x2F\0", 4);
-  std::string tempo("\0\xFF\x51\x03\x07\xA1\x20\0\xFF\x2F\0", 11);
-  return "MThd" + be(6, 4) + be(1, 2) + be(2, 2) + be(960, 2) + "MTrk" + be(tempo.size(), 4) + tempo + "MTrk" +
-         be(track.size(), 4) + track;
+  notes.meta(0, 0x2F, "");
+  return testing::smfBytes({tempo, notes});
 }
 
 void BM_ImportMidiNotes(benchmark::State& state) {

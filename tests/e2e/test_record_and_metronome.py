@@ -9,6 +9,7 @@ import ctypes
 import ctypes.util
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -90,7 +91,7 @@ class Recorder:
             self.proc.kill()
             self.proc.wait()
         self.file.close()
-        subprocess.run(["rm", "-rf", self.dir])
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def events(tool, path):
@@ -143,6 +144,11 @@ def take(args, display, recorder, quantize, presses, metronome=False):
         harness.wait_for(lambda: len(events(args.tool, song)) > 2, "the saved song: %s %s" % (events(args.tool, song), prog.stderr()), 10)
         recorded = [(tick, typ) for track, tick, typ in events(args.tool, song) if track == 1]
         return recorded, windows, clicks, heard, prog, work
+    except BaseException:
+        # The caller cleans up only a take that returned.
+        prog.kill()
+        work.remove()
+        raise
     finally:
         keys.close()
 

@@ -4,20 +4,17 @@ could not play as played."""
 
 import signal
 import subprocess
-import time
 
 import harness
+from midi_monitor import Monitor
 
 
 def one_run(args, display, how):
     display.jack = harness.JackServer()
-    dump = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", "-a", "e2e-tool-gone-monitor"], env=display.jack.env,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     work = harness.Workdir(args.source)
-    tool = None
+    tool = monitor = None
     try:
-        harness.wait_for(lambda: "e2e-tool-gone-monitor:input" in subprocess.run(
-            ["jack_lsp"], env=display.jack.env, capture_output=True, text=True).stdout, "the monitor")
+        monitor = Monitor(display)
         song = work.file("long.orel")
         # A note of a minute: the song is still playing when the server goes.
         harness.write_song(song, [[(0, 1, 60, 100), (960 * 120, 0, 0, 0)]])
@@ -25,9 +22,7 @@ def one_run(args, display, how):
         tool = subprocess.Popen([args.tool, "play", song, "--out", "0"], cwd=work.path, env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         # The note-on has reached the monitor: the song is playing.
-        for line in dump.stdout:
-            if " 90 3c 64" in line.lower():
-                break
+        harness.wait_for(lambda: [0x90, 0x3C, 0x64] in monitor.messages(), "the note-on")
         display.jack.proc.send_signal(how)
         display.jack.proc.wait(timeout=20)
         try:
@@ -42,8 +37,8 @@ def one_run(args, display, how):
         if tool and tool.poll() is None:
             tool.kill()
             tool.wait()
-        dump.kill()
-        dump.wait()
+        if monitor:
+            monitor.close()
         display.jack.close()
         work.remove()
 

@@ -32,6 +32,7 @@ class cycleRecorder : public testing::jackTestClient {
   cycleRecorder(const std::string& name, bool dropCycleBeforeChange) : drop_(dropCycleBeforeChange) {
     open(name, "in", true, &cycleRecorder::process);
   }
+  ~cycleRecorder() { close(); }
   std::vector<std::vector<uint8_t>> kept() const {
     std::lock_guard lock(mu_);
     return kept_;

@@ -54,6 +54,16 @@ settings portSettings(int64_t in, const std::string& out) {
   return cfg;
 }
 
+// The program's ports with the recorder's port as the output entry after those cfg
+// names already; an error when the recorder's port is not listed.
+result<std::unique_ptr<midiPorts>> openPortsTo(const midiRecorder& synth, settings cfg = portSettings(-1, "")) {
+  midiDriver driver(midiApi::jack);
+  int index = testing::indexOf(portNames(driver.outputs()), synth.portName());
+  if (index < 0) return error(synth.portName() + " is not among the outputs");
+  cfg.MidiOutPortNumber += (cfg.MidiOutPortNumber.empty() ? "" : " ") + std::to_string(index);
+  return openMidiPorts(cfg, [](const std::string& m) { FAIL() << m; });
+}
+
 TEST(JackPorts, OutputsOpenInSettingsOrderAndReceiveTheSystemOnFirst) {
   NEED_JACK();
   midiRecorder a(uniqueClientName("synthA")), b(uniqueClientName("synthB"));
@@ -340,15 +350,10 @@ TEST(JackPorts, PortsOfAServerThatWentAwayCloseSafelyAfterItCameBack) {
       ::setenv("ORELUNE_MIDI_CLIENT_NAME", client.c_str(), 1);
     }
   } restore;
-  auto openTo = [](midiRecorder& synth) {
-    midiDriver driver(midiApi::jack);
-    int index = testing::indexOf(portNames(driver.outputs()), synth.portName());
-    return openMidiPorts(portSettings(-1, std::to_string(index)), [](const std::string& m) { FAIL() << m; });
-  };
   testing::jackServer first;
   ASSERT_EQ(first.start(), "");
   auto oldSynth = std::make_unique<midiRecorder>(uniqueClientName("old"));
-  auto oldPorts = openTo(*oldSynth);
+  auto oldPorts = openPortsTo(*oldSynth);
   ASSERT_TRUE(oldPorts.ok()) << oldPorts.err().text;
   ASSERT_TRUE(oldSynth->waitFor(1, 2s));
   first.stop();
@@ -360,7 +365,7 @@ TEST(JackPorts, PortsOfAServerThatWentAwayCloseSafelyAfterItCameBack) {
   testing::jackServer second;  // its first client frees the old ones
   ASSERT_EQ(second.start(), "");
   midiRecorder synth(uniqueClientName("new"));
-  auto ports = openTo(synth);
+  auto ports = openPortsTo(synth);
   ASSERT_TRUE(ports.ok()) << ports.err().text;
   EXPECT_TRUE(synth.waitFor(1, 2s));
   (*oldPorts)->close();
@@ -380,10 +385,7 @@ TEST(JackPlayback, RealTimePlaybackReachesTheRecorderInOrderAndOnTime) {
   std::vector<std::string> expected = offlineMessages(*s);
 
   midiRecorder synth(uniqueClientName("synth"));
-  midiDriver driver(midiApi::jack);
-  int index = testing::indexOf(portNames(driver.outputs()), synth.portName());
-  ASSERT_GE(index, 0);
-  auto ports = openMidiPorts(portSettings(-1, std::to_string(index)), [](const std::string& m) { FAIL() << m; });
+  auto ports = openPortsTo(synth);
   ASSERT_TRUE(ports.ok()) << ports.err().text;
 
   // The port's writer, also noting when each note-on left the player.
@@ -443,10 +445,7 @@ TEST(JackPlayback, ALoopsPassesFollowOneLengthApartAndEndEveryNote) {
   auto s = sixteenths(4);
   const int64_t end = 1920, step = 240, perPass = end / step * 4;
   midiRecorder synth(uniqueClientName("synth"));
-  midiDriver driver(midiApi::jack);
-  int index = testing::indexOf(portNames(driver.outputs()), synth.portName());
-  ASSERT_GE(index, 0);
-  auto ports = openMidiPorts(portSettings(-1, std::to_string(index)), [](const std::string& m) { FAIL() << m; });
+  auto ports = openPortsTo(synth);
   ASSERT_TRUE(ports.ok()) << ports.err().text;
   auto p = newPlayer(*s, (*ports)->outputList(), true);
   std::thread t([&] { p->run(); });
@@ -523,13 +522,10 @@ TEST(JackPlayback, AnMtsOutputReceivesItsTuningMessages) {
   s->renumberTracks();
 
   midiRecorder synth(uniqueClientName("mts"));
-  midiDriver driver(midiApi::jack);
-  int index = testing::indexOf(portNames(driver.outputs()), synth.portName());
-  ASSERT_GE(index, 0);
   // The word goes with its entry: the skipped entry -1 has the first one.
-  settings cfg = portSettings(-1, "-1 " + std::to_string(index));
+  settings cfg = portSettings(-1, "-1");
   cfg.MidiOutTuning = "bend mts";
-  auto ports = openMidiPorts(cfg, [](const std::string& m) { FAIL() << m; });
+  auto ports = openPortsTo(synth, cfg);
   ASSERT_TRUE(ports.ok()) << ports.err().text;
   ASSERT_EQ((*ports)->tunings, std::vector<tuningMethod>{tuningMethod::mts});
   playerOptions options{.tunings = (*ports)->tunings};

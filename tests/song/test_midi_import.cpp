@@ -210,6 +210,8 @@ TEST(MidiImport, BadFilesAreNamedAndSayWhatIsWrong) {
   noteOn.at(0, {0x90, 60, 100});
   smfTrack many;
   for (int i = 0; i < 6; i++) many.at(0, {0x90, 60 + i, 100});
+  smfTrack ages;  // at one tick a quarter, five of the longest deltas pass 2^40 song ticks
+  for (int i = 0; i < 5; i++) ages.at(0x0FFFFFFF, {0x80, 60, 0});
   midiImportOptions small, fewTracks;
   small.limits.events = 5;
   small.limits.tracks = 2;
@@ -221,6 +223,7 @@ TEST(MidiImport, BadFilesAreNamedAndSayWhatIsWrong) {
   } cases[] = {
       {"RIFF....WAVEfmt ", "not a MIDI file"},
       {"MThd\0\0\0\6\0"s, "truncated in the header chunk"},
+      {header(0, 1, 96).replace(4, 4, testing::be(5, 4)), "a header chunk of 5 bytes, fewer than the 6"},
       {header(0, 1, 96) + "MTrk\0\0\0\3\0\x90\x3C"s, "truncated: the track's last event runs past the end of its chunk"},
       {header(0, 1, 96) + "MTrk\0\0\0\x40\0\x90\x3C\x40"s, "past the end of the file"},
       {header(0, 1, 96) + "MTr", "truncated in the chunk header"},
@@ -229,8 +232,13 @@ TEST(MidiImport, BadFilesAreNamedAndSayWhatIsWrong) {
       {header(0, 1, 96) + "MTrk\0\0\0\7\x81\x81\x81\x81\x01\x90\x3C"s, "longer than four bytes"},
       {header(0, 1, 96) + "MTrk\0\0\0\7\0\xFF\x51\x03\0\0\0"s, "a tempo of 0"},
       {header(2, 1, 96) + "MTrk\0\0\0\0"s, "format 2"},
+      {header(3, 1, 96) + "MTrk\0\0\0\0"s, "unknown format 3"},
       {header(0, 1, 0) + "MTrk\0\0\0\0"s, "a division of 0"},
+      {header(0, 1, 0xE928) + "MTrk\0\0\0\0"s, "an SMPTE division of 23 frames per second"},  // -23, 40 a frame
+      {header(0, 1, 0xE700) + "MTrk\0\0\0\0"s, "an SMPTE division of 0 ticks per frame"},  // -25, 0 a frame
       {header(0, 1, 96) + "MTrk\0\0\0\3\0\xF3\x01"s, "status byte 0xF3"},
+      {header(0, 1, 96) + "MTrk\0\0\0\4\0\x90\x3C\x90"s, "a status byte 0x90 inside a channel message"},
+      {smfBytes({ages}, 0, 1), "it lasts longer than a song may"},
       {smfBytes({many}), "more than 5 events", small},
       {smfBytes({noteOn, noteOn, noteOn}), "it has 3 tracks, more than the 2 a song may hold", small},
       {smfBytes({many}, 0), "more than 2 tracks", fewTracks},  // six notes at once need six tracks
