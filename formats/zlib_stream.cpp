@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -34,6 +35,10 @@ error deflateBlock(std::string_view data, size_t from, size_t to, std::string& o
   z_stream z{};
   if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return error("zlib: cannot start the compressor");
+  struct ender {
+    z_stream& z;
+    ~ender() { deflateEnd(&z); }
+  } end{z};  // also when the output cannot be allocated
   const bool last = to == data.size();
   if (from > 0) {
     size_t d = std::min(window, from);
@@ -49,7 +54,6 @@ error deflateBlock(std::string_view data, size_t from, size_t to, std::string& o
   std::string msg = done ? "" : zlibMessage(z, code, "zlib: compression failed");
   out.resize(out.size() - z.avail_out);
   out.shrink_to_fit();  // the blocks wait for one another: hold only what they compressed to
-  deflateEnd(&z);
   return msg.empty() ? error() : error(msg);
 }
 
@@ -59,9 +63,18 @@ error compressInBlocks(std::string_view data, std::string& sink) {
   std::vector<std::string> out(blocks);
   std::vector<error> errors(blocks);
   std::atomic<size_t> next{0};
+  // Out of memory fails its block, not the program: no exception may leave a helper
+  // thread, nor this thread while the helpers run. Once they are done it is thrown
+  // here, as a single pass throws it, for the caller to tell.
+  std::atomic<bool> outOfMemory{false};
   auto work = [&] {
-    for (size_t b; (b = next.fetch_add(1)) < blocks;)
-      errors[b] = deflateBlock(data, b * parallelBlock, std::min(data.size(), (b + 1) * parallelBlock), out[b]);
+    for (size_t b; !outOfMemory && (b = next.fetch_add(1)) < blocks;) {
+      try {
+        errors[b] = deflateBlock(data, b * parallelBlock, std::min(data.size(), (b + 1) * parallelBlock), out[b]);
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+      }
+    }
   };
   size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
   std::vector<std::thread> pool;
@@ -69,9 +82,12 @@ error compressInBlocks(std::string_view data, std::string& sink) {
     for (size_t i = 1; i < threads; i++) pool.emplace_back(work);
   } catch (const std::system_error&) {
     // Fewer helpers: this thread does the rest.
+  } catch (const std::bad_alloc&) {
+    // The same.
   }
   work();
   for (auto& t : pool) t.join();
+  if (outOfMemory) throw std::bad_alloc();
   for (const auto& e : errors)
     if (e.failed()) return e;
   sink += "\x78\x9C";  // deflate, 32 KiB window, the default level
