@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/processors.h"
+
 namespace orel {
 
 namespace {
@@ -76,10 +78,10 @@ error compressInBlocks(std::string_view data, std::string& sink) {
       }
     }
   };
-  size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  int threads = std::clamp(usableProcessors(), 1, 8);  // as many as taskset allows, as the render
   std::vector<std::thread> pool;
   try {
-    for (size_t i = 1; i < threads; i++) pool.emplace_back(work);
+    for (int i = 1; i < threads; i++) pool.emplace_back(work);
   } catch (const std::system_error&) {
     // Fewer helpers: this thread does the rest.
   } catch (const std::bad_alloc&) {
