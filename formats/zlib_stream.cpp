@@ -92,6 +92,9 @@ error compressInBlocks(std::string_view data, std::string& sink) {
   if (outOfMemory) throw std::bad_alloc();
   for (const auto& e : errors)
     if (e.failed()) return e;
+  size_t total = 2 + 4;
+  for (const auto& block : out) total += block.size();
+  sink.reserve(sink.size() + total);
   sink += "\x78\x9C";  // deflate, 32 KiB window, the default level
   for (auto& block : out) {
     sink += block;
@@ -109,19 +112,15 @@ error zlibCompress(std::string_view data, std::string& sink) {
   z_stream z{};
   if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return error("zlib: cannot start the compressor");
   size_t start = sink.size();
-  size_t consumed = 0;
+  // Smaller than the blocks' threshold: zlib takes it in one go.
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
   int code = Z_OK;
   std::string chunk(1 << 16, '\0');
   while (code != Z_STREAM_END) {
-    if (z.avail_in == 0 && consumed < data.size()) {
-      size_t n = std::min(data.size() - consumed, chunkLimit);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + consumed));
-      z.avail_in = static_cast<uInt>(n);
-      consumed += n;
-    }
     z.next_out = reinterpret_cast<Bytef*>(chunk.data());
     z.avail_out = static_cast<uInt>(chunk.size());
-    code = deflate(&z, consumed == data.size() ? Z_FINISH : Z_NO_FLUSH);
+    code = deflate(&z, Z_FINISH);
     if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) {
       std::string msg = zlibMessage(z, code, "zlib: compression failed");
       deflateEnd(&z);
