@@ -20,8 +20,6 @@
 #include "song/midi_import_tuning.h"
 #include "tuning/keymap.h"
 
-#include <utf8proc.h>
-
 namespace orel {
 namespace {
 
@@ -30,15 +28,7 @@ constexpr uint8_t drumChannel = 9;
 // The text as UTF-8: as it stands when it is UTF-8, else read as Latin-1, the
 // encoding older MIDI files use for their names and lyrics.
 std::string asUtf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  auto left = static_cast<utf8proc_ssize_t>(text.size());
-  utf8proc_int32_t cp;
-  while (left > 0) {
-    utf8proc_ssize_t n = utf8proc_iterate(p, left, &cp);
-    if (n <= 0) break;
-    p += n, left -= n;
-  }
-  if (left == 0) return std::string(text);
+  if (isUtf8(text)) return std::string(text);
   std::string out;
   for (unsigned char b : text) {
     if (b < 0x80) out.push_back(static_cast<char>(b));
