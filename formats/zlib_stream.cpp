@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/processors.h"
 
 namespace orel {
 
@@ -34,6 +37,10 @@ error deflateBlock(std::string_view data, size_t from, size_t to, std::string& o
   z_stream z{};
   if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return error("zlib: cannot start the compressor");
+  struct ender {
+    z_stream& z;
+    ~ender() { deflateEnd(&z); }
+  } end{z};  // also when the output cannot be allocated
   const bool last = to == data.size();
   if (from > 0) {
     size_t d = std::min(window, from);
@@ -49,7 +56,6 @@ error deflateBlock(std::string_view data, size_t from, size_t to, std::string& o
   std::string msg = done ? "" : zlibMessage(z, code, "zlib: compression failed");
   out.resize(out.size() - z.avail_out);
   out.shrink_to_fit();  // the blocks wait for one another: hold only what they compressed to
-  deflateEnd(&z);
   return msg.empty() ? error() : error(msg);
 }
 
@@ -59,21 +65,36 @@ error compressInBlocks(std::string_view data, std::string& sink) {
   std::vector<std::string> out(blocks);
   std::vector<error> errors(blocks);
   std::atomic<size_t> next{0};
+  // Out of memory fails its block, not the program: no exception may leave a helper
+  // thread, nor this thread while the helpers run. Once they are done it is thrown
+  // here, as a single pass throws it, for the caller to tell.
+  std::atomic<bool> outOfMemory{false};
   auto work = [&] {
-    for (size_t b; (b = next.fetch_add(1)) < blocks;)
-      errors[b] = deflateBlock(data, b * parallelBlock, std::min(data.size(), (b + 1) * parallelBlock), out[b]);
+    for (size_t b; !outOfMemory && (b = next.fetch_add(1)) < blocks;) {
+      try {
+        errors[b] = deflateBlock(data, b * parallelBlock, std::min(data.size(), (b + 1) * parallelBlock), out[b]);
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+      }
+    }
   };
-  size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  int threads = std::clamp(usableProcessors(), 1, 8);  // as many as taskset allows, as the render
   std::vector<std::thread> pool;
   try {
-    for (size_t i = 1; i < threads; i++) pool.emplace_back(work);
+    for (int i = 1; i < threads; i++) pool.emplace_back(work);
   } catch (const std::system_error&) {
     // Fewer helpers: this thread does the rest.
+  } catch (const std::bad_alloc&) {
+    // The same.
   }
   work();
   for (auto& t : pool) t.join();
+  if (outOfMemory) throw std::bad_alloc();
   for (const auto& e : errors)
     if (e.failed()) return e;
+  size_t total = 2 + 4;
+  for (const auto& block : out) total += block.size();
+  sink.reserve(sink.size() + total);
   sink += "\x78\x9C";  // deflate, 32 KiB window, the default level
   for (auto& block : out) {
     sink += block;
@@ -91,19 +112,15 @@ error zlibCompress(std::string_view data, std::string& sink) {
   z_stream z{};
   if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return error("zlib: cannot start the compressor");
   size_t start = sink.size();
-  size_t consumed = 0;
+  // Smaller than the blocks' threshold: zlib takes it in one go.
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
   int code = Z_OK;
   std::string chunk(1 << 16, '\0');
   while (code != Z_STREAM_END) {
-    if (z.avail_in == 0 && consumed < data.size()) {
-      size_t n = std::min(data.size() - consumed, chunkLimit);
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + consumed));
-      z.avail_in = static_cast<uInt>(n);
-      consumed += n;
-    }
     z.next_out = reinterpret_cast<Bytef*>(chunk.data());
     z.avail_out = static_cast<uInt>(chunk.size());
-    code = deflate(&z, consumed == data.size() ? Z_FINISH : Z_NO_FLUSH);
+    code = deflate(&z, Z_FINISH);
     if (code != Z_OK && code != Z_STREAM_END && code != Z_BUF_ERROR) {
       std::string msg = zlibMessage(z, code, "zlib: compression failed");
       deflateEnd(&z);

@@ -20,8 +20,6 @@
 #include "song/midi_import_tuning.h"
 #include "tuning/keymap.h"
 
-#include <utf8proc.h>
-
 namespace orel {
 namespace {
 
@@ -30,15 +28,7 @@ constexpr uint8_t drumChannel = 9;
 // The text as UTF-8: as it stands when it is UTF-8, else read as Latin-1, the
 // encoding older MIDI files use for their names and lyrics.
 std::string asUtf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  auto left = static_cast<utf8proc_ssize_t>(text.size());
-  utf8proc_int32_t cp;
-  while (left > 0) {
-    utf8proc_ssize_t n = utf8proc_iterate(p, left, &cp);
-    if (n <= 0) break;
-    p += n, left -= n;
-  }
-  if (left == 0) return std::string(text);
+  if (isUtf8(text)) return std::string(text);
   std::string out;
   for (unsigned char b : text) {
     if (b < 0x80) out.push_back(static_cast<char>(b));
@@ -127,7 +117,7 @@ class importer {
   error handle(const smfEvent& e, int fileTrack, int64_t tick);
   void channelMessage(const smfEvent& e, int fileTrack, int64_t tick);
   void startNote(uint8_t c, uint8_t key, uint8_t velocity, int64_t tick);
-  void endNote(uint8_t c, uint8_t key, int64_t tick);
+  bool endNote(uint8_t c, uint8_t key, int64_t tick);
   void attach(uint32_t note, const attachedRec& a);
   void systemExclusive(std::string_view body);
   result<int64_t> songTick(uint64_t fileTick) const;
@@ -198,6 +188,7 @@ error importer::followFile() {
     else if (file_.tracks[i].failure().failed()) return file_.tracks[i].failure();
   }
   std::vector<head> batch;
+  std::vector<bool> ended;
   size_t handled = 0;
   while (!heads.empty()) {
     uint64_t fileTick = heads.top().e.tick;
@@ -214,14 +205,19 @@ error importer::followFile() {
     if (tick.failed()) return tick.err();
     lastTick_ = *tick;
     // At one tick the notes that end go first, so that the notes that start may take their tracks.
-    for (const auto& h : batch) {
-      const smfEvent& e = h.e;
-      if (e.kind != smfEventKind::channel) continue;
+    // A note-off that finds no note may end one that starts before it at this tick (a hit).
+    auto isNoteOff = [](const smfEvent& e) {
       uint8_t kind = e.status & 0xF0;
-      if (kind == 0x80 || (kind == 0x90 && e.data2 == 0)) endNote(e.status & 0x0F, e.data1, *tick);
+      return e.kind == smfEventKind::channel && (kind == 0x80 || (kind == 0x90 && e.data2 == 0));
+    };
+    ended.assign(batch.size(), false);
+    for (size_t i = 0; i < batch.size(); i++)
+      if (isNoteOff(batch[i].e)) ended[i] = endNote(batch[i].e.status & 0x0F, batch[i].e.data1, *tick);
+    for (size_t i = 0; i < batch.size(); i++) {
+      const smfEvent& e = batch[i].e;
+      if (isNoteOff(e) && !ended[i]) endNote(e.status & 0x0F, e.data1, *tick);
+      if (error err = handle(e, batch[i].track, *tick); err.failed()) return err;
     }
-    for (const auto& h : batch)
-      if (error err = handle(h.e, h.track, *tick); err.failed()) return err;
     // The records grow with the file; the song's limits bound them.
     if ((handled += batch.size()) >= 4096) {
       handled = 0;
@@ -324,13 +320,14 @@ void importer::startNote(uint8_t c, uint8_t key, uint8_t velocity, int64_t tick)
   notes_.push_back(n);
 }
 
-void importer::endNote(uint8_t c, uint8_t key, int64_t tick) {
+bool importer::endNote(uint8_t c, uint8_t key, int64_t tick) {
   channelFlow& ch = channels_[c];
   auto& q = ch.on[key & 127];
-  if (q.empty()) return;  // a note-off of no note
+  if (q.empty()) return false;  // a note-off of no note
   notes_[q.front()].end = tick;
   q.pop();
   if (q.empty()) ch.keysOn.reset(key & 127);
+  return true;
 }
 
 // A note holds one event a tick: a bend at its note-on retunes the note itself, and

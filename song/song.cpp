@@ -25,17 +25,22 @@ uint64_t newTrackRevision() {
   return ++last;
 }
 
-std::string trackNameProblem(std::string_view name) {
-  if (name.size() > maxTrackNameBytes) return "longer than " + std::to_string(maxTrackNameBytes) + " bytes";
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(name.data());
-  auto left = static_cast<utf8proc_ssize_t>(name.size());
+bool isUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  auto left = static_cast<utf8proc_ssize_t>(text.size());
   while (left > 0) {
     utf8proc_int32_t cp;
     utf8proc_ssize_t n = utf8proc_iterate(p, left, &cp);
-    if (n <= 0) return "not valid UTF-8";
+    if (n <= 0) return false;
     p += n;
     left -= n;
   }
+  return true;
+}
+
+std::string trackNameProblem(std::string_view name) {
+  if (name.size() > maxTrackNameBytes) return "longer than " + std::to_string(maxTrackNameBytes) + " bytes";
+  if (!isUtf8(name)) return "not valid UTF-8";
   return "";
 }
 

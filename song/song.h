@@ -71,6 +71,8 @@ uint64_t newTrackRevision();
 
 // The most bytes of a track's name.
 constexpr size_t maxTrackNameBytes = 64;
+// Whether the whole text is valid UTF-8.
+bool isUtf8(std::string_view text);
 // Why a text cannot be a track name ("longer than 64 bytes", "not valid UTF-8"), or empty.
 std::string trackNameProblem(std::string_view name);
 

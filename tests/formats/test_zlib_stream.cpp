@@ -4,9 +4,24 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <random>
 
 #include "formats/zlib_stream.h"
+
+// While set, allocations of 1 MiB or more fail, as a block's output is.
+static std::atomic<bool> refuseLargeAllocations{false};
+
+void* operator new(size_t n) {
+  if (refuseLargeAllocations && n >= (size_t(1) << 20)) throw std::bad_alloc();
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+// Not inlined, or GCC takes the free() for a mismatch with new.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace orel {
 namespace {
@@ -45,6 +60,16 @@ TEST(ZlibStream, ALargeBufferCompressedInBlocksReadsBackWhole) {
             Z_OK);
   EXPECT_EQ(len, data.size());
   EXPECT_TRUE(again == data);
+}
+
+// Out of memory on the helper threads reaches the caller as it does from a single pass
+// (the save says so), not std::terminate, and the sink is left as it was.
+TEST(ZlibStream, OutOfMemoryInTheBlocksIsThrownToTheCaller) {
+  std::string data(size_t(6) << 20, 'a'), sink = "prefix";
+  refuseLargeAllocations = true;
+  EXPECT_THROW(zlibCompress(data, sink), std::bad_alloc);
+  refuseLargeAllocations = false;
+  EXPECT_EQ(sink, "prefix");
 }
 
 }  // namespace

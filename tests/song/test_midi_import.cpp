@@ -173,6 +173,8 @@ TEST(MidiImport, ChordsSpreadOverTracksAndGlidesFollowTheirNote) {
   t.at(480, {0x80, 60, 0}).at(0, {0x90, 60, 90}).at(0, {0x90, 60, 80});  // one key twice
   t.at(480, {0x80, 60, 0});  // ends the first of them
   t.at(480, {0x80, 60, 0}).at(0, {0x80, 65, 0}).at(0, {0x80, 67, 0});
+  t.at(480, {0x90, 72, 100}).at(0, {0x80, 72, 0});  // a hit: its note-off at its note-on
+  t.at(480, {0x90, 72, 100}).at(480, {0x80, 72, 0});
   auto m = imported(smfBytes({t}));
   const song& s = *m.song;
   ASSERT_EQ(s.Tracks.size(), 4u);  // three sound at once, then four
@@ -183,7 +185,8 @@ TEST(MidiImport, ChordsSpreadOverTracksAndGlidesFollowTheirNote) {
   };
   // No note-off where the next note of the track starts.
   EXPECT_EQ(texts(0), (std::vector<std::string>{"0 on 60.00 100", "480 bend 60.50", "960 bend 60.00",
-                                                "1440 on 60.00 90", "1920 off"}));
+                                                "1440 on 60.00 90", "1920 off", "2880 on 72.00 100",
+                                                "2881 off", "3360 on 72.00 100", "3840 off"}));
   EXPECT_EQ(texts(1), (std::vector<std::string>{"0 on 64.00 100", "480 bend 64.50", "960 on 65.00 100",
                                                 "2400 off"}));
   EXPECT_EQ(texts(2).back(), "2400 off");
